@@ -1,0 +1,65 @@
+// The text file as a sequence of lines, read forward once.
+//
+// A line ends at a carriage return (13), which takes a line feed (10) right after it
+// along; a line feed alone is an ordinary byte of the line, and so is a carriage return
+// that comes directly after a line feed of the same line. Bytes 0 are dropped. The file
+// ends at its physical end or at its first byte 26 (Ctrl-Z), whichever comes first, and
+// nothing after a byte 26 is ever read.
+//
+// The reader holds one block buffer and nothing that grows with the file: a line of any
+// length is read whole, but only the first bytes the caller asks for are kept.
+//
+// Usage, always in this order: open, then at_end and read_line as needed, then close.
+// One reader serves every pass over the file; its buffer is kept between passes, the
+// file is not.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "document/file_name.h"
+
+namespace pagorin {
+
+class LineReader {
+ public:
+  static constexpr std::size_t kBlockSize = 128 * 1024;
+
+  explicit LineReader(NameEncoding encoding = NameEncoding::kUtf8);
+  ~LineReader();
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+
+  // Opens the named file for reading only. ViewerError 64, 76, 70, 75 or 53 when it
+  // cannot be opened (a directory, a device or a pipe is refused with 75), 7 when there
+  // is no storage for the block buffer.
+  void open(const std::string& file_name);
+
+  // True when no byte is left before the end of the file. Looks at the next byte
+  // without taking it.
+  bool at_end();
+
+  // Reads the next line and keeps its first `capacity` bytes in `head` (which may be
+  // null when capacity is 0); returns how many were kept. ViewerError 62 when the file
+  // is already at its end; 70 or 75 when the system reports a read failure (the file is
+  // closed first).
+  std::size_t read_line(char* head, std::size_t capacity);
+
+  // Closes the file; does nothing when none is open.
+  void close();
+
+  bool is_open() const { return fd_ >= 0; }
+
+ private:
+  bool fill();
+
+  NameEncoding encoding_;
+  int fd_ = -1;
+  std::unique_ptr<char[]> buffer_;
+  const char* next_ = nullptr;  // the next unread byte of the block
+  const char* end_ = nullptr;   // the end of the usable bytes of the block
+  bool file_ended_ = false;     // nothing more will be read: physical end or byte 26
+};
+
+}  // namespace pagorin

@@ -1,0 +1,76 @@
+#include "document/page_window.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "viewer/viewer_state.h"
+
+namespace pagorin {
+namespace {
+
+// Closes the reader however the pass over the file ends.
+class OpenFile {
+ public:
+  OpenFile(LineReader& reader, const std::string& file_name) : reader_(reader) {
+    reader_.open(file_name);
+  }
+  ~OpenFile() { reader_.close(); }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+
+ private:
+  LineReader& reader_;
+};
+
+void read_rows(int rows, PageWindow& window, LineReader& reader) {
+  char line[kSlotWidth];
+  for (int row = 1; row <= rows; ++row) {
+    const std::size_t kept = reader.read_line(line, kSlotWidth);
+    window.store_line(row, std::string_view(line, kept));
+  }
+}
+
+}  // namespace
+
+PageWindow::PageWindow() {
+  for (LineSlot& slot : slots_) slot.text.fill(' ');
+}
+
+void PageWindow::store_line(int row, std::string_view text) {
+  LineSlot& slot = slots_[row - 1];
+  const std::size_t n = std::min<std::size_t>(text.size(), kSlotWidth);
+  std::memcpy(slot.text.data(), text.data(), n);
+  std::fill(slot.text.begin() + static_cast<std::ptrdiff_t>(n), slot.text.end(), ' ');
+}
+
+std::string_view PageWindow::slot_text(int row) const {
+  const LineSlot& slot = slots_[row - 1];
+  return {slot.text.data(), slot.text.size()};
+}
+
+int16_t count_lines(const std::string& file_name, LineReader& reader) {
+  OpenFile file(reader, file_name);
+  int count = 0;
+  while (count < kMaxLineCount && !reader.at_end()) {
+    reader.read_line(nullptr, 0);
+    ++count;
+  }
+  return static_cast<int16_t>(count);
+}
+
+void load_document(ViewerState& state, PageWindow& window, LineReader& reader) {
+  state.line_count = count_lines(state.file_name, reader);
+  state.page_rows = static_cast<int16_t>(std::min<int>(kPageSlots, state.line_count));
+  OpenFile file(reader, state.file_name);
+  read_rows(state.page_rows, window, reader);
+}
+
+void load_page(const ViewerState& state, PageWindow& window, LineReader& reader) {
+  const int skip = state.top_line - 1;
+  const int rows = state.page_rows;
+  OpenFile file(reader, state.file_name);
+  for (int i = 0; i < skip; ++i) reader.read_line(nullptr, 0);
+  read_rows(rows, window, reader);
+}
+
+}  // namespace pagorin

@@ -1,0 +1,156 @@
+#include "errors/error_screen.h"
+
+#include <cmath>
+#include <new>
+#include <string>
+
+#include "errors/viewer_error.h"
+#include "screen/text_screen.h"
+
+namespace pagorin {
+namespace {
+
+enum : int { kBlack = 0, kBlue = 1, kRed = 4, kLightGrey = 7, kYellow = 14, kWhite = 15 };
+
+constexpr std::string_view kBanner = "... ---  OLM VIEWER --- ...";
+constexpr std::string_view kCodeLabel = "ERROR NUMBER: ";
+constexpr std::string_view kInstructions1 =
+    "Please write down where the error occured, how it manifested itself,";
+constexpr std::string_view kInstructions2 =
+    " the error code and line number if given, and send it via Email to  ";
+constexpr std::string_view kContactAddress = "olm-viewer@example.org";
+constexpr int kContactIndent = 23;
+
+constexpr int kBannerRow = 2;
+constexpr int kBannerColumn = 27;
+constexpr int kCodeRow = 7;
+constexpr int kCodeColumn = 32;
+constexpr int kBoxTop = 10;
+constexpr int kInstructionRow = 20;
+constexpr int kInstructionColumn = 8;
+constexpr int kBoxCentre = 40;
+constexpr int kBoxPadding = 4;  // two blanks on each side of the message
+
+constexpr char kTopLeft = static_cast<char>(218);
+constexpr char kTopRight = static_cast<char>(191);
+constexpr char kBottomLeft = static_cast<char>(192);
+constexpr char kBottomRight = static_cast<char>(217);
+constexpr char kHorizontal = static_cast<char>(196);
+constexpr char kVertical = static_cast<char>(179);
+
+}  // namespace
+
+std::string_view error_message(int16_t code) {
+  switch (code) {
+    case error_code::kSyntaxError:
+      return "Syntax error";
+    case error_code::kIllegalFunctionCall:
+      return "Illegal function call";
+    case error_code::kOverflow:
+      return "Overflow";
+    case error_code::kOutOfMemory:
+      return "Out of memory";
+    case error_code::kOutOfStringSpace:
+      return "Out of string space";
+    case error_code::kInternalError:
+      return "Internal error";
+    case error_code::kFileNotFound:
+      return "File not found";
+    case error_code::kBadFileMode:
+      return "Bad file mode";
+    default:
+      return "Other error";
+  }
+}
+
+int error_box_column(std::size_t length) {
+  const float width = static_cast<float>(length + kBoxPadding);
+  return static_cast<int>(std::nearbyint(kBoxCentre - width / 2));
+}
+
+int show_error_screen(int16_t code, TextScreen& screen) {
+  screen.set_text_mode();
+
+  screen.set_colors(kBlue, kBlue);
+  const std::string blank_row(kScreenColumns, ' ');
+  for (int row = 1; row <= kScreenRows; ++row) {
+    screen.move_to(row, 1);
+    screen.write_text(blank_row);
+  }
+
+  screen.set_colors(kYellow, kBlue);
+  screen.move_to(kBannerRow, kBannerColumn);
+  screen.write_line(kBanner);
+
+  const std::string_view message = error_message(code);
+
+  screen.set_colors(kRed, kBlack);
+  screen.move_to(kCodeRow, kCodeColumn);
+  screen.write_text(kCodeLabel);
+  screen.write_number_line(code);
+
+  const std::size_t width = message.size() + kBoxPadding;
+  const int column = error_box_column(message.size());
+  const std::string rule(width, kHorizontal);
+  const std::string space(width, ' ');
+  screen.set_colors(kBlack, kLightGrey);
+  screen.move_to(kBoxTop, column);
+  screen.write_text(std::string(1, kTopLeft) + rule);
+  screen.write_line(std::string(1, kTopRight));
+  screen.move_to(kBoxTop + 1, column);
+  screen.write_text(std::string(1, kVertical) + space);
+  screen.write_line(std::string(1, kVertical));
+  screen.move_to(kBoxTop + 2, column);
+  screen.write_text(std::string(1, kVertical) + "  " + std::string(message) + "  ");
+  screen.write_line(std::string(1, kVertical));
+  screen.move_to(kBoxTop + 3, column);
+  screen.write_text(std::string(1, kVertical) + space);
+  screen.write_line(std::string(1, kVertical));
+  screen.move_to(kBoxTop + 4, column);
+  screen.write_text(std::string(1, kBottomLeft) + rule);
+  screen.write_line(std::string(1, kBottomRight));
+
+  screen.set_colors(kWhite, kBlue);
+  screen.move_to(kInstructionRow, kInstructionColumn);
+  screen.write_line(kInstructions1);
+  screen.move_to(kInstructionRow + 1, kInstructionColumn);
+  screen.write_line(kInstructions2);
+  screen.move_to(kInstructionRow + 2, kInstructionColumn);
+  screen.write_line(std::string(kContactIndent, ' ') + std::string(kContactAddress));
+
+  screen.read_key();
+
+  screen.set_colors(kLightGrey, kBlack);
+  screen.clear_screen();
+  screen.set_text_mode();
+  return code;
+}
+
+int show_fatal_report(int16_t code, TextScreen& screen) {
+  ConsoleDevice& device = screen.device();
+  device.end();
+  const std::string_view message =
+      error_message(code) == "Other error" ? "Unprintable error" : error_message(code);
+  std::string text = "\n";
+  text += message;
+  text += " in module PAGORIN at show_error_screen\n";
+  device.write_plain(text);
+  if (device.plain_is_console()) {
+    device.write_plain("\nHit any key to return to system");
+    device.wait_plain_key();
+    device.write_plain("\n");
+  }
+  return code;
+}
+
+int report_failure(int16_t code, TextScreen& screen) {
+  try {
+    return show_error_screen(code, screen);
+  } catch (const ViewerError& again) {
+    return show_fatal_report(again.code(), screen);
+  } catch (const std::bad_alloc&) {
+    return show_fatal_report(error_code::kOutOfStringSpace, screen);
+  }
+}
+
+}  // namespace pagorin

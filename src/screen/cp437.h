@@ -1,0 +1,30 @@
+// Code page 437: the console's character set.
+//
+// Every cell of the console holds one byte; the terminal shows it as the glyph that
+// byte has on a PC, never as a control code. The command line arrives in the locale's
+// encoding and is turned into these bytes; a file name goes back the other way to be
+// opened.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace pagorin {
+
+// The Unicode code point of the glyph of byte b (byte 0 shows as a blank).
+char32_t cp437_glyph(uint8_t b);
+
+// The byte whose glyph is c, or '?' when code page 437 has no such glyph.
+// ASCII code points below 128 map to themselves.
+uint8_t cp437_from_unicode(char32_t c);
+
+// UTF-8 text to code page 437 bytes; characters without a glyph, and bytes that are
+// not valid UTF-8, become '?'.
+std::string utf8_to_cp437(std::string_view utf8);
+
+// Code page 437 bytes to UTF-8; ASCII stays as it is, every other byte becomes the
+// UTF-8 form of its glyph.
+std::string cp437_to_utf8(std::string_view cp437);
+
+}  // namespace pagorin

@@ -1,0 +1,65 @@
+// A console device that plays a script of keys and records what it was shown.
+//
+// The script is a list of batches. The first batch waits in the keyboard from the start;
+// each later batch arrives only when the program blocks to wait for input, as a user's
+// next keys would. A batch may hold a press of a modifier key alone, which delivers no
+// key. When the program waits and the script has nothing left, the device throws
+// ScriptEnded, so a test can stop a run that would otherwise wait forever and look at
+// the console as it then stands.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "screen/console_device.h"
+
+namespace pagorin {
+
+struct ScriptEnded {};
+
+struct KeyBatch {
+  std::vector<Key> keys;
+  // Presses of a shift, control or alternate key alone, arriving after the keys.
+  int modifier_presses = 0;
+};
+
+class ScriptedDevice : public ConsoleDevice {
+ public:
+  explicit ScriptedDevice(std::vector<KeyBatch> script = {});
+
+  void show(const CellGrid& cells, int cursor_row, int cursor_column) override;
+  void bell() override { ++bells_; }
+  int take_input(std::deque<Key>& keys) override;
+  int wait_input(std::deque<Key>& keys) override;
+  void end() override { ended_ = true; }
+  void write_plain(std::string_view text) override { plain_output_ += text; }
+  bool plain_is_console() override { return plain_is_console_; }
+  void wait_plain_key() override { ++plain_keys_waited_; }
+  void set_plain_is_console(bool yes) { plain_is_console_ = yes; }
+  int plain_keys_waited() const { return plain_keys_waited_; }
+
+  const std::vector<CellGrid>& frames() const { return frames_; }
+  int bells() const { return bells_; }
+  int waits() const { return waits_; }
+  bool ended() const { return ended_; }
+  const std::string& plain_output() const { return plain_output_; }
+  int last_cursor_row() const { return cursor_row_; }
+  int last_cursor_column() const { return cursor_column_; }
+
+ private:
+  int deliver(KeyBatch& batch, std::deque<Key>& keys);
+
+  std::vector<KeyBatch> script_;
+  std::size_t next_batch_ = 0;
+  std::vector<CellGrid> frames_;
+  int bells_ = 0;
+  int waits_ = 0;
+  bool ended_ = false;
+  std::string plain_output_;
+  bool plain_is_console_ = true;
+  int plain_keys_waited_ = 0;
+  int cursor_row_ = 1;
+  int cursor_column_ = 1;
+};
+
+}  // namespace pagorin

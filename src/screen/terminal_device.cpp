@@ -1,0 +1,383 @@
+#include "screen/terminal_device.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+// The curses headers define macros that collide with ordinary names (erase, move,
+// clear, lines, columns, ...): they stay inside this one file, after every other header.
+#include <curses.h>
+#include <term.h>
+#undef bell  // the terminfo capability; the name is ConsoleDevice's
+
+#include "screen/cp437.h"
+
+namespace pagorin {
+namespace {
+
+// Esc alone acts after this many milliseconds without a following byte.
+constexpr int kEscapeDelayMs = 25;
+
+// PC colour numbers 0 to 7 in the terminal's ANSI order.
+constexpr short kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// The signals that end the run. They only set a flag (a byte down a pipe); the wait for
+// input sees it and the run ends normally.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+int g_signal_pipe[2] = {-1, -1};
+
+extern "C" void note_signal(int signo) {
+  const int saved = errno;
+  const unsigned char byte = static_cast<unsigned char>(signo);
+  [[maybe_unused]] ssize_t ignored = ::write(g_signal_pipe[1], &byte, 1);
+  errno = saved;
+}
+
+void install_signal_handlers() {
+  if (g_signal_pipe[0] < 0) {
+    if (::pipe2(g_signal_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+      throw TerminalUnavailable("cannot create a pipe for signals");
+    }
+  }
+  struct sigaction action {};
+  action.sa_handler = note_signal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: the wait for input must wake up
+  for (int signo : kEndingSignals) ::sigaction(signo, &action, nullptr);
+  ::sigaction(SIGWINCH, &action, nullptr);
+}
+
+// What a terminal without a UTF-8 locale shows: the line-drawing set where it has the
+// shape (the letter is the terminal's alternate-set code), otherwise an ASCII stand-in.
+char line_drawing_code(uint8_t b) {
+  switch (b) {
+    case 179: case 186: return 'x';
+    case 180: case 181: case 182: case 185: return 'u';
+    case 183: case 184: case 187: case 191: return 'k';
+    case 188: case 189: case 190: case 217: return 'j';
+    case 192: case 200: case 211: case 212: return 'm';
+    case 193: case 202: case 207: case 208: return 'v';
+    case 194: case 203: case 209: case 210: return 'w';
+    case 195: case 198: case 199: case 204: return 't';
+    case 196: case 205: return 'q';
+    case 197: case 206: case 215: case 216: return 'n';
+    case 201: case 213: case 214: case 218: return 'l';
+    case 219: case 220: case 221: case 222: case 223: case 254: return '0';
+    case 176: return 'h';
+    case 177: case 178: return 'a';
+    case 248: return 'f';
+    case 241: return 'g';
+    case 249: case 250: case 7: return '~';
+    case 243: return 'y';
+    case 242: return 'z';
+    case 227: return '{';
+    case 156: return '}';
+    case 24: return '-';
+    case 25: return '.';
+    case 26: return '+';
+    case 27: return ',';
+    case 4: return '`';
+    default: return 0;
+  }
+}
+
+char ascii_stand_in(uint8_t b) {
+  static constexpr char kLow[] = " @@****.o.Oooff*><|!PS-|^v><L-^v";
+  static constexpr char kHigh[] =
+      "CueaaaaceeeiiiAA" "EaAooouuyOUcLYPf" "aiounNao?--24!<>"
+      "################" "################" "################"
+      "aBGpSsmtFTOd8fEn" "=+><||/=o.. n2# ";
+  if (b < 32) return kLow[b];
+  if (b == 127) return '^';
+  if (b < 128) return static_cast<char>(b);
+  return kHigh[b - 128];
+}
+
+struct KeyName {
+  int code;
+  const char* text;
+  std::size_t length;
+};
+
+#define PAGORIN_SCAN(c) "\0" c, 2
+const KeyName kKeyNames[] = {
+    {KEY_UP, PAGORIN_SCAN("H")},    {KEY_DOWN, PAGORIN_SCAN("P")},
+    {KEY_LEFT, PAGORIN_SCAN("K")},  {KEY_RIGHT, PAGORIN_SCAN("M")},
+    {KEY_HOME, PAGORIN_SCAN("G")},  {KEY_END, PAGORIN_SCAN("O")},
+    {KEY_PPAGE, PAGORIN_SCAN("I")}, {KEY_NPAGE, PAGORIN_SCAN("Q")},
+    {KEY_A1, PAGORIN_SCAN("G")},    {KEY_A3, PAGORIN_SCAN("I")},
+    {KEY_C1, PAGORIN_SCAN("O")},    {KEY_C3, PAGORIN_SCAN("Q")},
+    {KEY_B2, PAGORIN_SCAN("L")},    {KEY_IC, PAGORIN_SCAN("R")},
+    {KEY_DC, PAGORIN_SCAN("S")},    {KEY_BTAB, PAGORIN_SCAN("\x0F")},
+    {KEY_F(1), PAGORIN_SCAN(";")},  {KEY_F(2), PAGORIN_SCAN("<")},
+    {KEY_F(3), PAGORIN_SCAN("=")},  {KEY_F(4), PAGORIN_SCAN(">")},
+    {KEY_F(5), PAGORIN_SCAN("?")},  {KEY_F(6), PAGORIN_SCAN("@")},
+    {KEY_F(7), PAGORIN_SCAN("A")},  {KEY_F(8), PAGORIN_SCAN("B")},
+    {KEY_F(9), PAGORIN_SCAN("C")},  {KEY_F(10), PAGORIN_SCAN("D")},
+    {KEY_F(11), PAGORIN_SCAN("\x85")}, {KEY_F(12), PAGORIN_SCAN("\x86")},
+    {KEY_ENTER, "\r", 1},           {KEY_BACKSPACE, "\b", 1},
+};
+#undef PAGORIN_SCAN
+
+// Sequences that common terminals (xterm, tmux and screen, the Linux console, rxvt) send
+// for the keys the viewer knows, whatever the terminal description says.
+const KeyName kExtraSequences[] = {
+    {KEY_UP, "\x1b[A", 3},     {KEY_UP, "\x1bOA", 3},     {KEY_DOWN, "\x1b[B", 3},
+    {KEY_DOWN, "\x1bOB", 3},   {KEY_RIGHT, "\x1b[C", 3},  {KEY_RIGHT, "\x1bOC", 3},
+    {KEY_LEFT, "\x1b[D", 3},   {KEY_LEFT, "\x1bOD", 3},   {KEY_HOME, "\x1b[H", 3},
+    {KEY_HOME, "\x1bOH", 3},   {KEY_HOME, "\x1b[1~", 4},  {KEY_HOME, "\x1b[7~", 4},
+    {KEY_END, "\x1b[F", 3},    {KEY_END, "\x1bOF", 3},    {KEY_END, "\x1b[4~", 4},
+    {KEY_END, "\x1b[8~", 4},   {KEY_PPAGE, "\x1b[5~", 4}, {KEY_NPAGE, "\x1b[6~", 4},
+    {KEY_F(1), "\x1bOP", 3},   {KEY_F(1), "\x1b[11~", 5}, {KEY_F(1), "\x1b[[A", 4},
+};
+
+std::string notice_text(int height, int width) {
+  return "pagorin needs a terminal of at least 80x25; this one is " +
+         std::to_string(width) + "x" + std::to_string(height) + ".";
+}
+
+int put_stdout(int c) { return std::putchar(c); }
+
+}  // namespace
+
+struct TerminalDevice::Curses {
+  SCREEN* screen = nullptr;
+  bool utf8 = false;
+  bool colour = false;
+  bool sixteen_colours = false;
+  short pair_of[16][8] = {};
+  short next_pair = 1;
+
+  short pair_for(int fg, int bg) {
+    if (!colour) return 0;
+    short& pair = pair_of[fg][bg];
+    if (pair == 0) {
+      if (next_pair >= COLOR_PAIRS) return 1;
+      init_pair(next_pair, static_cast<short>(fg), static_cast<short>(bg));
+      pair = next_pair++;
+    }
+    return pair;
+  }
+
+  cchar_t cell(const Cell& c) {
+    attr_t attr = A_NORMAL;
+    int fg = c.fg;
+    if (fg >= 16) {
+      attr |= A_BLINK;
+      fg -= 16;
+    }
+    int terminal_fg = kAnsiColour[fg % 8] + (fg >= 8 ? 8 : 0);
+    const int terminal_bg = kAnsiColour[c.bg % 8];
+    if (!sixteen_colours && terminal_fg >= 8) {
+      attr |= A_BOLD;
+      terminal_fg -= 8;
+    }
+    if (!colour && c.bg % 8 != 0) attr |= A_REVERSE;
+    wchar_t text[2] = {0, 0};
+    if (utf8) {
+      text[0] = static_cast<wchar_t>(cp437_glyph(c.byte));
+    } else if (const char code = line_drawing_code(c.byte)) {
+      text[0] = static_cast<wchar_t>(code);
+      attr |= A_ALTCHARSET;
+    } else {
+      text[0] = static_cast<wchar_t>(ascii_stand_in(c.byte));
+    }
+    cchar_t out;
+    setcchar(&out, text, attr, pair_for(terminal_fg, terminal_bg), nullptr);
+    return out;
+  }
+};
+
+TerminalDevice::TerminalDevice(bool utf8) : curses_(std::make_unique<Curses>()) {
+  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
+    throw TerminalUnavailable("standard input and output must be a terminal");
+  }
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0') throw TerminalUnavailable("TERM is not set");
+
+  // Our handlers first: ncurses then leaves these signals alone.
+  install_signal_handlers();
+  curses_->utf8 = utf8;
+  curses_->screen = newterm(nullptr, stdout, stdin);
+  if (curses_->screen == nullptr) {
+    throw TerminalUnavailable(std::string("unknown or unusable terminal type '") + term + "'");
+  }
+  cbreak();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  nodelay(stdscr, TRUE);
+  meta(stdscr, TRUE);
+  set_escdelay(kEscapeDelayMs);
+  curs_set(0);
+  if (has_colors()) {
+    start_color();
+    curses_->colour = true;
+    curses_->sixteen_colours = COLORS >= 16;
+  }
+  // No alternate screen: the first refresh enters it, so leave it straight away and
+  // never enter it again; the last frame then stays on the terminal after the end.
+  refresh();
+  if (exit_ca_mode != nullptr) {
+    putp(exit_ca_mode);  // through stdio, so flush it before curses writes again
+    std::fflush(stdout);
+  }
+  enter_ca_mode = nullptr;
+  exit_ca_mode = nullptr;
+  for (const KeyName& k : kExtraSequences) {
+    const std::string sequence(k.text, k.length);
+    if (key_defined(sequence.c_str()) == 0) define_key(sequence.c_str(), k.code);
+  }
+}
+
+TerminalDevice::~TerminalDevice() {
+  end();
+  if (curses_->screen != nullptr) delscreen(curses_->screen);
+}
+
+void TerminalDevice::show(const CellGrid& cells, int cursor_row, int cursor_column) {
+  frame_ = cells;
+  cursor_row_ = cursor_row;
+  cursor_column_ = cursor_column;
+  if (!ended_) draw();
+}
+
+void TerminalDevice::draw() {
+  if (LINES < kScreenRows || COLS < kScreenColumns) {
+    erase();
+    const std::string notice = notice_text(LINES, COLS);
+    mvaddnstr(0, 0, notice.c_str(), COLS);
+    refresh();
+    return;
+  }
+  cchar_t row[kScreenColumns];
+  for (int r = 0; r < kScreenRows; ++r) {
+    for (int c = 0; c < kScreenColumns; ++c) row[c] = curses_->cell(frame_[r][c]);
+    mvadd_wchnstr(r, 0, row, kScreenColumns);
+  }
+  const int column = cursor_column_ > kScreenColumns ? kScreenColumns : cursor_column_;
+  move(cursor_row_ - 1, column - 1);
+  refresh();
+}
+
+void TerminalDevice::bell() { ::beep(); }
+
+void TerminalDevice::handle_signals() {
+  unsigned char signals[64];
+  int ending = 0;
+  bool resized = false;
+  ssize_t got;
+  while ((got = ::read(g_signal_pipe[0], signals, sizeof signals)) > 0) {
+    for (ssize_t i = 0; i < got; ++i) {
+      if (signals[i] == SIGWINCH) {
+        resized = true;
+      } else if (ending == 0) {
+        ending = signals[i];
+      }
+    }
+  }
+  if (ending != 0) throw ConsoleInterrupted{ending};
+  if (resized) {
+    struct winsize size {};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+      resizeterm(size.ws_row, size.ws_col);
+    }
+    erase();
+    clearok(curscr, TRUE);
+    draw();
+  }
+}
+
+int TerminalDevice::take_input(std::deque<Key>& keys) {
+  handle_signals();
+  int presses = 0;
+  wint_t ch;
+  int kind;
+  while ((kind = wget_wch(stdscr, &ch)) != ERR) {
+    if (kind == KEY_CODE_YES) {
+      if (ch == KEY_RESIZE) continue;
+      Key key = std::string("\0\0", 2);  // a key the viewer has no use for
+      for (const KeyName& k : kKeyNames) {
+        if (k.code == static_cast<int>(ch)) key = std::string(k.text, k.length);
+      }
+      keys.push_back(std::move(key));
+    } else if (ch < 0x80) {
+      keys.push_back(Key(1, static_cast<char>(ch)));
+    } else if (curses_->utf8) {
+      keys.push_back(Key(1, static_cast<char>(cp437_from_unicode(ch))));
+    } else {
+      keys.push_back(Key(1, static_cast<char>(ch & 0xFF)));
+    }
+    ++presses;
+  }
+  return presses;
+}
+
+int TerminalDevice::wait_input(std::deque<Key>& keys) {
+  for (;;) {
+    const int presses = take_input(keys);
+    if (presses > 0) return presses;
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_signal_pipe[0], POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      throw ConsoleInterrupted{SIGHUP};
+    }
+    if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+      throw ConsoleInterrupted{SIGHUP};  // the terminal went away
+    }
+  }
+}
+
+void TerminalDevice::end() {
+  if (ended_ || curses_->screen == nullptr) return;
+  ended_ = true;
+  curs_set(1);
+  endwin();
+  // endwin leaves the cursor in the bottom row; put it where the console's cursor
+  // stands, at the start of the next row when it is not in column 1.
+  int row = cursor_row_;
+  if (cursor_column_ != 1) ++row;
+  if (row > kScreenRows) {
+    tputs(tparm(cursor_address, kScreenRows - 1, 0), 1, put_stdout);
+    std::fputs("\n", stdout);
+  } else {
+    tputs(tparm(cursor_address, row - 1, 0), 1, put_stdout);
+  }
+  std::fflush(stdout);
+}
+
+void TerminalDevice::write_plain(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+bool TerminalDevice::plain_is_console() {
+  return ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
+}
+
+void TerminalDevice::wait_plain_key() {
+  termios saved {};
+  if (::tcgetattr(STDIN_FILENO, &saved) != 0) return;
+  termios raw = saved;
+  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  ::usleep(250 * 1000);
+  ::tcflush(STDIN_FILENO, TCIFLUSH);
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  char byte;
+  [[maybe_unused]] ssize_t ignored = ::read(STDIN_FILENO, &byte, 1);
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+}
+
+}  // namespace pagorin

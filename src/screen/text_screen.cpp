@@ -1,0 +1,226 @@
+#include "screen/text_screen.h"
+
+#include <string>
+
+#include "errors/viewer_error.h"
+
+namespace pagorin {
+namespace {
+
+constexpr int kMaxForeground = 31;  // 16 to 31 blink
+constexpr int kMaxBackground = 15;  // 8 to 15 show as 0 to 7
+
+enum : uint8_t {
+  kBell = 7,
+  kTab = 9,
+  kLineFeed = 10,
+  kHome = 11,
+  kFormFeed = 12,
+  kCarriageReturn = 13,
+  kCursorRight = 28,
+  kCursorLeft = 29,
+  kCursorUp = 30,
+  kCursorDown = 31,
+};
+
+bool is_tab_stop(int column) {
+  return column <= kLastTabStop && (column - 1) % kTabWidth == 0;
+}
+
+}  // namespace
+
+TextScreen::TextScreen(ConsoleDevice& device) : device_(device) {}
+
+void TextScreen::set_text_mode() {}
+
+void TextScreen::clear_screen() {
+  for (int row = 1; row <= kScreenRows; ++row) blank_row(row);
+  row_ = 1;
+  column_ = 1;
+  pending_wrap_ = false;
+}
+
+void TextScreen::set_colors(int fg, int bg) {
+  if (fg < 0 || fg > kMaxForeground || bg < 0 || bg > kMaxBackground) {
+    throw ViewerError(error_code::kIllegalFunctionCall);
+  }
+  fg_ = static_cast<uint8_t>(fg);
+  bg_ = static_cast<uint8_t>(bg);
+}
+
+void TextScreen::move_to(int row, int column) {
+  if (row < 1 || row > kScreenRows || column < 1 || column > kScreenColumns) {
+    throw ViewerError(error_code::kIllegalFunctionCall);
+  }
+  row_ = row;
+  column_ = column;
+  pending_wrap_ = false;
+}
+
+void TextScreen::write_text(std::string_view s) {
+  const int cells_left = pending_wrap_ ? 0 : kScreenColumns + 1 - column_;
+  if (cursor_column() > 1 && s.size() > static_cast<std::size_t>(cells_left)) {
+    line_break();
+  }
+  for (char ch : s) {
+    const auto byte = static_cast<uint8_t>(ch);
+    switch (byte) {
+      case kBell:
+      case kTab:
+      case kLineFeed:
+      case kHome:
+      case kFormFeed:
+      case kCarriageReturn:
+      case kCursorRight:
+      case kCursorLeft:
+      case kCursorUp:
+      case kCursorDown:
+        act_on(byte);
+        break;
+      default:
+        put_glyph(byte);
+    }
+  }
+}
+
+void TextScreen::write_line(std::string_view s) {
+  write_text(s);
+  line_break();
+}
+
+void TextScreen::write_number(int16_t n) {
+  const int value = n;
+  std::string text = value < 0 ? "-" : " ";
+  text += std::to_string(value < 0 ? -value : value);
+  text += ' ';
+  write_text(text);
+}
+
+void TextScreen::write_number_line(int16_t n) {
+  write_number(n);
+  line_break();
+}
+
+Key TextScreen::poll_key() {
+  if (keys_.empty()) device_.take_input(keys_);
+  if (keys_.empty()) return {};
+  Key k = std::move(keys_.front());
+  keys_.pop_front();
+  return k;
+}
+
+void TextScreen::wait_key() {
+  // Everything typed so far counts as typed ahead: only a press after this point ends
+  // the wait.
+  device_.take_input(keys_);
+  present();
+  device_.wait_input(keys_);
+}
+
+Key TextScreen::read_key() {
+  if (keys_.empty()) device_.take_input(keys_);
+  while (keys_.empty()) {
+    present();
+    device_.wait_input(keys_);
+  }
+  Key k = std::move(keys_.front());
+  keys_.pop_front();
+  return k;
+}
+
+void TextScreen::wait_for_input() {
+  present();
+  device_.wait_input(keys_);
+}
+
+void TextScreen::present() { device_.show(cells_, row_, cursor_column()); }
+
+void TextScreen::restore_cells(const CellGrid& saved, int top, int left, int bottom,
+                               int right) {
+  for (int row = top; row <= bottom; ++row) {
+    for (int column = left; column <= right; ++column) {
+      cells_[row - 1][column - 1] = saved[row - 1][column - 1];
+    }
+  }
+}
+
+void TextScreen::put_glyph(uint8_t byte) {
+  if (pending_wrap_) line_break();
+  cells_[row_ - 1][column_ - 1] = Cell{byte, fg_, bg_};
+  if (column_ == kScreenColumns) {
+    pending_wrap_ = true;
+  } else {
+    ++column_;
+  }
+}
+
+void TextScreen::act_on(uint8_t byte) {
+  switch (byte) {
+    case kBell:
+      device_.bell();
+      break;
+    case kTab:
+      do {
+        put_glyph(' ');
+      } while (!pending_wrap_ && !is_tab_stop(column_));
+      break;
+    case kLineFeed:
+    case kCarriageReturn:
+      line_break();
+      break;
+    case kHome:
+      row_ = 1;
+      column_ = 1;
+      pending_wrap_ = false;
+      break;
+    case kFormFeed:
+      for (int row = 1; row <= kScrollRows; ++row) blank_row(row);
+      row_ = 1;
+      column_ = 1;
+      pending_wrap_ = false;
+      break;
+    case kCursorRight:
+      // Moving right off the row's end comes back in at its first column.
+      column_ = (pending_wrap_ || column_ == kScreenColumns) ? 1 : column_ + 1;
+      pending_wrap_ = false;
+      break;
+    case kCursorLeft:
+      if (pending_wrap_) {
+        column_ = kScreenColumns;
+      } else {
+        column_ = column_ == 1 ? kScreenColumns : column_ - 1;
+      }
+      pending_wrap_ = false;
+      break;
+    case kCursorUp:
+      if (row_ != kScreenRows && row_ > 1) --row_;
+      break;
+    case kCursorDown:
+      if (row_ < kScrollRows) ++row_;
+      break;
+    default:
+      break;
+  }
+}
+
+void TextScreen::line_break() {
+  pending_wrap_ = false;
+  column_ = 1;
+  if (row_ >= kScrollRows) {
+    scroll_text_rows();
+    row_ = kScrollRows;
+  } else {
+    ++row_;
+  }
+}
+
+void TextScreen::scroll_text_rows() {
+  for (int row = 1; row < kScrollRows; ++row) cells_[row - 1] = cells_[row];
+  blank_row(kScrollRows);
+}
+
+void TextScreen::blank_row(int row) {
+  cells_[row - 1].fill(Cell{' ', fg_, bg_});
+}
+
+}  // namespace pagorin

@@ -1,0 +1,22 @@
+// The program from its first step to its last.
+//
+// run_viewer arms the error trap, prepares the console, applies the command line, fills
+// the page window from the named file (or with the usage page when none is named),
+// draws the view and runs the key loop until Esc. Every failure on the way ends in the
+// error report. Nothing below it ends the process: it returns the exit status.
+#pragma once
+
+#include <string_view>
+
+#include "document/file_name.h"
+
+namespace pagorin {
+
+class TextScreen;
+
+// Runs the viewer on the console of `screen` with the raw command line (the text after
+// the program's name). Returns 0 after Esc, or the error's code after the error report.
+int run_viewer(std::string_view command_line, TextScreen& screen,
+               NameEncoding names = NameEncoding::kUtf8);
+
+}  // namespace pagorin

@@ -1,0 +1,96 @@
+#include "test_support.h"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "viewer/run_viewer.h"
+
+namespace pagorin::testing {
+
+TempDir::TempDir() {
+  std::random_device rd;
+  path_ = std::filesystem::temp_directory_path() /
+          ("pagorin-test-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
+  std::filesystem::create_directories(path_);
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string TempDir::write(const std::string& name, std::string_view bytes) const {
+  const auto file = path_ / name;
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream out(file, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return file.string();
+}
+
+InDirectory::InDirectory(const std::filesystem::path& dir)
+    : saved_(std::filesystem::current_path()) {
+  std::filesystem::current_path(dir);
+}
+
+InDirectory::~InDirectory() { std::filesystem::current_path(saved_); }
+
+Run run_script(std::string_view command_line, std::vector<KeyBatch> script) {
+  ScriptedDevice device(std::move(script));
+  TextScreen screen(device);
+  Run run;
+  try {
+    run.status = run_viewer(command_line, screen);
+    run.finished = true;
+  } catch (const ScriptEnded&) {
+  }
+  run.cells = screen.cells();
+  run.cursor_row = screen.cursor_row();
+  run.cursor_column = screen.cursor_column();
+  run.bells = device.bells();
+  run.frames = device.frames();
+  run.plain_output = device.plain_output();
+  return run;
+}
+
+std::string row_text(const CellGrid& cells, int row) {
+  return row_text(cells, row, 1, kScreenColumns);
+}
+
+std::string row_text(const CellGrid& cells, int row, int first, int last) {
+  std::string text;
+  for (int c = first; c <= last; ++c) text += static_cast<char>(cells[row - 1][c - 1].byte);
+  return text;
+}
+
+std::string screen_dump(const CellGrid& cells) {
+  std::ostringstream out;
+  for (int r = 1; r <= kScreenRows; ++r) {
+    out << (r < 10 ? " " : "") << r << "|";
+    for (int c = 1; c <= kScreenColumns; ++c) {
+      const auto b = cells[r - 1][c - 1].byte;
+      out << (b >= 32 && b < 127 ? static_cast<char>(b) : (b == 219 ? '#' : '.'));
+    }
+    out << "|\n";
+  }
+  return out.str();
+}
+
+std::string colours_at(const CellGrid& cells, int row, int column) {
+  const Cell& c = cells[row - 1][column - 1];
+  return std::to_string(c.fg) + "/" + std::to_string(c.bg);
+}
+
+bool row_has_colours(const CellGrid& cells, int row, int first, int last, int fg, int bg) {
+  for (int c = first; c <= last; ++c) {
+    const Cell& cell = cells[row - 1][c - 1];
+    if (cell.fg != fg || cell.bg != bg) return false;
+  }
+  return true;
+}
+
+std::string repeat(char c, std::size_t n) { return std::string(n, c); }
+
+}  // namespace pagorin::testing

@@ -1,0 +1,70 @@
+// Helpers for the in-process tests: temporary files, whole runs against a scripted
+// console, and screens as rows of text.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "screen/console_device.h"
+#include "screen/scripted_device.h"
+#include "screen/text_screen.h"
+
+namespace pagorin::testing {
+
+// A folder of its own for one test, removed with it.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  // Writes bytes into a file of that name inside the folder; returns its full path.
+  std::string write(const std::string& name, std::string_view bytes) const;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Runs in the current directory given, and comes back to the old one afterwards.
+class InDirectory {
+ public:
+  explicit InDirectory(const std::filesystem::path& dir);
+  ~InDirectory();
+
+ private:
+  std::filesystem::path saved_;
+};
+
+// The result of one whole run of the viewer.
+struct Run {
+  int status = -1;        // exit status; -1 while still waiting for keys
+  bool finished = false;  // false when the script ran out while the viewer waited
+  CellGrid cells{};       // the console at the end (or where it waited)
+  int cursor_row = 0;
+  int cursor_column = 0;
+  int bells = 0;
+  std::vector<CellGrid> frames;
+  std::string plain_output;
+};
+
+// Runs the viewer with this command line and these key batches (the first batch is
+// typed ahead; each later one arrives when the viewer waits).
+Run run_script(std::string_view command_line, std::vector<KeyBatch> script = {});
+
+// Row r (1 to 25) of a console as text, each cell's byte as it is.
+std::string row_text(const CellGrid& cells, int row);
+// Columns first..last (from 1) of row r.
+std::string row_text(const CellGrid& cells, int row, int first, int last);
+// All 25 rows, one per line, for failure messages.
+std::string screen_dump(const CellGrid& cells);
+
+// The colour pair of one cell as "fg/bg".
+std::string colours_at(const CellGrid& cells, int row, int column);
+// True when every cell of the row from first to last has these colours.
+bool row_has_colours(const CellGrid& cells, int row, int first, int last, int fg, int bg);
+
+// n copies of a byte.
+std::string repeat(char c, std::size_t n);
+
+}  // namespace pagorin::testing
