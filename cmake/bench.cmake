@@ -1,0 +1,8 @@
+find_package(benchmark QUIET)
+if(benchmark_FOUND)
+  file(GLOB PAGORIN_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/bench/*.cpp)
+  if(PAGORIN_BENCH_SOURCES)
+    add_executable(pagorin_bench ${PAGORIN_BENCH_SOURCES})
+    target_link_libraries(pagorin_bench PRIVATE pagorin_core benchmark::benchmark)
+  endif()
+endif()

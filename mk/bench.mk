@@ -1,0 +1,3 @@
+.PHONY: bench
+bench: build
+	./$(BUILD)/pagorin_bench

@@ -1,0 +1,227 @@
+"""Drives the real pagorin binary in a tmux pane and reads back whole screens.
+
+Each Pane runs one viewer in a tmux server of its own (80x25 unless told otherwise),
+through a small shell that records the exit status in a file and then sleeps, so the
+screen the viewer leaves behind can still be captured after it has ended.
+"""
+
+import os
+import shlex
+import subprocess
+import tempfile
+import time
+import uuid
+
+BINARY = os.environ.get("PAGORIN_BINARY") or os.path.join(
+    os.path.dirname(__file__), "..", "..", "build", "pagorin")
+
+# Terminal colour index -> PC colour number (the inverse of PC c -> {0,4,2,6,1,5,3,7}[c]).
+_ANSI_TO_PC = [0, 4, 2, 6, 1, 5, 3, 7]
+
+
+class Cell:
+    __slots__ = ("char", "fg", "bg", "bold", "blink")
+
+    def __init__(self, char=" ", fg=None, bg=None, bold=False, blink=False):
+        self.char, self.fg, self.bg, self.bold, self.blink = char, fg, bg, bold, blink
+
+    def pc_colours(self):
+        """(fg, bg) as PC colour numbers; None where the terminal default is in force."""
+        def pc(c):
+            if c is None:
+                return None
+            return _ANSI_TO_PC[c % 8] + (8 if c >= 8 else 0)
+        fg = pc(self.fg)
+        if fg is not None and self.bold and fg < 8:
+            fg += 8
+        if fg is not None and self.blink:
+            fg += 16
+        return fg, pc(self.bg)
+
+    def __repr__(self):
+        return "Cell(%r, %s)" % (self.char, self.pc_colours())
+
+
+class Screen:
+    """A captured pane: rows of Cells, counted from 1 in row() and cell()."""
+
+    def __init__(self, rows, cursor):
+        self.rows = rows
+        self.cursor = cursor  # (row, column), from 1
+
+    def row(self, r):
+        return "".join(c.char for c in self.rows[r - 1])
+
+    def text(self, r, first, last):
+        return self.row(r)[first - 1:last]
+
+    def cell(self, r, c):
+        return self.rows[r - 1][c - 1]
+
+    def colours(self, r, c):
+        return self.cell(r, c).pc_colours()
+
+    def dump(self):
+        return "\n".join("%2d|%s|" % (i + 1, self.row(i + 1)) for i in range(len(self.rows)))
+
+
+def parse_capture(text, width, height):
+    """Parses `capture-pane -p -e -N` output into rows of Cells."""
+    rows = []
+    for line in text.split("\n")[:height]:
+        cells = []
+        fg = bg = None
+        bold = blink = False
+        i = 0
+        while i < len(line):
+            ch = line[i]
+            if ch == "\x1b" and i + 1 < len(line) and line[i + 1] == "[":
+                j = i + 2
+                while j < len(line) and not ("@" <= line[j] <= "~"):
+                    j += 1
+                params = line[i + 2:j]
+                final = line[j] if j < len(line) else ""
+                i = j + 1
+                if final != "m":
+                    continue
+                codes = [int(p) if p else 0 for p in params.split(";")] if params else [0]
+                k = 0
+                while k < len(codes):
+                    code = codes[k]
+                    if code == 0:
+                        fg = bg = None
+                        bold = blink = False
+                    elif code == 1:
+                        bold = True
+                    elif code == 22:
+                        bold = False
+                    elif code == 5:
+                        blink = True
+                    elif code == 25:
+                        blink = False
+                    elif 30 <= code <= 37:
+                        fg = code - 30
+                    elif code == 39:
+                        fg = None
+                    elif 40 <= code <= 47:
+                        bg = code - 40
+                    elif code == 49:
+                        bg = None
+                    elif 90 <= code <= 97:
+                        fg = code - 90 + 8
+                    elif 100 <= code <= 107:
+                        bg = code - 100 + 8
+                    elif code in (38, 48) and k + 2 < len(codes) and codes[k + 1] == 5:
+                        if code == 38:
+                            fg = codes[k + 2]
+                        else:
+                            bg = codes[k + 2]
+                        k += 2
+                    k += 1
+                continue
+            if ch == "\x1b":  # other escapes (charset selection): skip two bytes
+                i += 2
+                continue
+            cells.append(Cell(ch, fg, bg, bold, blink))
+            i += 1
+        while len(cells) < width:
+            cells.append(Cell(" ", None, None))
+        rows.append(cells[:width])
+    while len(rows) < height:
+        rows.append([Cell(" ") for _ in range(width)])
+    return rows
+
+
+class Pane:
+    def __init__(self, args, cwd=None, width=80, height=25, env=None, term="tmux-256color"):
+        self.socket = "pagorin-e2e-" + uuid.uuid4().hex[:12]
+        self.width, self.height = width, height
+        self.tmp = tempfile.mkdtemp(prefix="pagorin-e2e-")
+        self.status_file = os.path.join(self.tmp, "status")
+        command = " ".join(shlex.quote(a) for a in [os.path.abspath(BINARY)] + list(args))
+        script = "%s; echo $? > %s; exec sleep 3600" % (command, shlex.quote(self.status_file))
+        full_env = dict(os.environ)
+        full_env.setdefault("LANG", "C.UTF-8")
+        full_env.pop("TMUX", None)
+        if env:
+            full_env.update(env)
+        conf = os.path.join(self.tmp, "tmux.conf")
+        with open(conf, "w") as f:
+            # No status line: the pane is the whole 80x25 window.
+            f.write("set -g status off\nset -g default-terminal %s\n" % term)
+        self._tmux("-f", conf, "new-session", "-d", "-x", str(width), "-y", str(height),
+                   "-c", cwd or os.getcwd(), "sh", "-c", script, env=full_env)
+
+    def _tmux(self, *args, env=None, check=True):
+        return subprocess.run(["tmux", "-L", self.socket] + list(args), env=env, check=check,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+
+    def send(self, *keys):
+        """tmux key names ("Down", "F1", "Escape", "PageDown") or literal text."""
+        for key in keys:
+            self._tmux("send-keys", "-t", "0", key)
+            time.sleep(0.05)
+
+    def send_literal(self, text):
+        self._tmux("send-keys", "-t", "0", "-l", text)
+
+    def capture(self):
+        out = self._tmux("capture-pane", "-p", "-e", "-N", "-t", "0").stdout
+        pos = self._tmux("display-message", "-p", "-t", "0", "#{cursor_y} #{cursor_x}").stdout.split()
+        rows = parse_capture(out, self.width, self.height)
+        return Screen(rows, (int(pos[0]) + 1, int(pos[1]) + 1))
+
+    def wait_for(self, predicate, timeout=5.0):
+        """Captures until predicate(screen) holds; returns that screen (or the last one)."""
+        deadline = time.time() + timeout
+        screen = self.capture()
+        while not predicate(screen) and time.time() < deadline:
+            time.sleep(0.05)
+            screen = self.capture()
+        return screen
+
+    def wait_for_text(self, row, text, timeout=5.0):
+        return self.wait_for(lambda s: text in s.row(row), timeout)
+
+    def settle(self, timeout=5.0):
+        """Waits until two captures a little apart are the same; returns the screen."""
+        deadline = time.time() + timeout
+        previous = self.capture()
+        while time.time() < deadline:
+            time.sleep(0.15)
+            current = self.capture()
+            if current.dump() == previous.dump():
+                return current
+            previous = current
+        return previous
+
+    def exit_status(self, timeout=5.0):
+        """The viewer's exit status once it has ended, or None when it is still running."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if os.path.exists(self.status_file):
+                with open(self.status_file) as f:
+                    content = f.read().strip()
+                if content:
+                    return int(content)
+            time.sleep(0.05)
+        return None
+
+    def pid(self):
+        """The process id of the viewer (the child of the pane's shell)."""
+        shell = self._tmux("display-message", "-p", "-t", "0", "#{pane_pid}").stdout.strip()
+        out = subprocess.run(["pgrep", "-P", shell], stdout=subprocess.PIPE, text=True).stdout.split()
+        return int(out[0]) if out else None
+
+    def resize(self, width, height):
+        self._tmux("resize-window", "-t", "0", "-x", str(width), "-y", str(height))
+        self.width, self.height = width, height
+
+    def close(self):
+        self._tmux("kill-server", check=False)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
