@@ -37,10 +37,10 @@ InDirectory::InDirectory(const std::filesystem::path& dir)
 
 InDirectory::~InDirectory() { std::filesystem::current_path(saved_); }
 
-Run run_script(std::string_view command_line, std::vector<KeyBatch> script) {
+ViewerRun run_script(std::string_view command_line, std::vector<KeyBatch> script) {
   ScriptedDevice device(std::move(script));
   TextScreen screen(device);
-  Run run;
+  ViewerRun run;
   try {
     run.status = run_viewer(command_line, screen);
     run.finished = true;

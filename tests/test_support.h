@@ -37,7 +37,7 @@ class InDirectory {
 };
 
 // The result of one whole run of the viewer.
-struct Run {
+struct ViewerRun {
   int status = -1;        // exit status; -1 while still waiting for keys
   bool finished = false;  // false when the script ran out while the viewer waited
   CellGrid cells{};       // the console at the end (or where it waited)
@@ -50,7 +50,7 @@ struct Run {
 
 // Runs the viewer with this command line and these key batches (the first batch is
 // typed ahead; each later one arrives when the viewer waits).
-Run run_script(std::string_view command_line, std::vector<KeyBatch> script = {});
+ViewerRun run_script(std::string_view command_line, std::vector<KeyBatch> script = {});
 
 // Row r (1 to 25) of a console as text, each cell's byte as it is.
 std::string row_text(const CellGrid& cells, int row);

@@ -13,6 +13,7 @@ void ScriptedDevice::show(const CellGrid& cells, int cursor_row, int cursor_colu
 }
 
 int ScriptedDevice::deliver(KeyBatch& batch, std::deque<Key>& keys) {
+  if (batch.on_arrival) std::exchange(batch.on_arrival, nullptr)();
   const int presses = static_cast<int>(batch.keys.size()) + batch.modifier_presses;
   for (Key& k : batch.keys) keys.push_back(std::move(k));
   batch.keys.clear();

@@ -8,6 +8,7 @@
 // the console as it then stands.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ struct KeyBatch {
   std::vector<Key> keys;
   // Presses of a shift, control or alternate key alone, arriving after the keys.
   int modifier_presses = 0;
+  // Runs as the batch arrives: a test changes the world here (the file on disk) while
+  // the viewer waits.
+  std::function<void()> on_arrival = nullptr;
 };
 
 class ScriptedDevice : public ConsoleDevice {

@@ -222,6 +222,10 @@ TerminalDevice::TerminalDevice(bool utf8) : curses_(std::make_unique<Curses>()) 
   curs_set(0);
   if (has_colors()) {
     start_color();
+    // Pair 0 becomes the terminal's own default colours, which the console never uses:
+    // without this, curses takes light grey on black for the default and draws those
+    // cells in whatever colours the terminal happens to default to.
+    use_default_colors();
     curses_->colour = true;
     curses_->sixteen_colours = COLORS >= 16;
   }

@@ -66,12 +66,16 @@ class Screen:
 
 
 def parse_capture(text, width, height):
-    """Parses `capture-pane -p -e -N` output into rows of Cells."""
+    """Parses `capture-pane -p -e -N` output into rows of Cells.
+
+    tmux writes only the changes of attributes from one cell to the next, across the
+    ends of rows too, so the attributes carry over from row to row.
+    """
     rows = []
+    fg = bg = None
+    bold = blink = False
     for line in text.split("\n")[:height]:
         cells = []
-        fg = bg = None
-        bold = blink = False
         i = 0
         while i < len(line):
             ch = line[i]

@@ -1,0 +1,174 @@
+#include "document/line_reader.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "document/page_window.h"
+#include "errors/viewer_error.h"
+#include "test_support.h"
+
+namespace pagorin {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Every line of a file as the reader cuts it, keeping up to `keep` bytes of each.
+Lines read_all(const std::string& path, std::size_t keep = 1000) {
+  LineReader reader;
+  reader.open(path);
+  Lines lines;
+  std::string head(keep, '\0');
+  while (!reader.at_end()) {
+    const std::size_t n = reader.read_line(head.data(), keep);
+    lines.emplace_back(head.data(), n);
+  }
+  reader.close();
+  return lines;
+}
+
+struct CutCase {
+  const char* name;
+  std::string bytes;
+  Lines lines;
+};
+
+TEST(LineReader, CutsLinesAtCarriageReturns) {
+  using namespace std::string_literals;
+  const CutCase cases[] = {
+      {"empty file", "", {}},
+      {"one line without terminator", "abc", {"abc"}},
+      {"one line with CR LF", "abc\r\n", {"abc"}},
+      {"CR alone ends lines", "a\rb\rc", {"a", "b", "c"}},
+      {"each extra terminator adds an empty line", "a\r\n\r\n", {"a", ""}},
+      {"LF is data", "a\nb\nc\n", {"a\nb\nc\n"}},
+      {"LF then CR is data", "a\n\rb\n\r", {"a\n\rb\n\r"}},
+      {"CR CR LF gives an empty line", "a\r\r\nb", {"a", "", "b"}},
+      {"LF after the last terminator adds a line", "a\r\n\n", {"a", "\n"}},
+      {"NUL after the last terminator adds an empty line", "a\r\n\0"s, {"a", ""}},
+      {"NUL is dropped", "a\0b\r\n"s, {"ab"}},
+      {"a dropped NUL parts LF from CR", "a\n\0\rb"s, {"a\n", "b"}},
+      {"CR right after the terminator's LF ends a new line", "a\r\n\rb", {"a", "", "b"}},
+      {"CR after a data CR ends the line", "a\n\r\rb", {"a\n\r", "b"}},
+      {"byte 26 ends the file for good", "a\r\nb\x1a" "c\r\nd\r\n", {"a", "b"}},
+      {"byte 26 first is an empty file", "\x1a" "abc", {}},
+      {"byte 26 right after a terminator", "a\r\n\x1a\r\n", {"a"}},
+      {"other bytes are kept", "\t x,\"\x1b\x0c\xff \r\n", {"\t x,\"\x1b\x0c\xff "}},
+  };
+  testing::TempDir dir;
+  for (const CutCase& c : cases) {
+    const std::string path = dir.write("case.txt", c.bytes);
+    EXPECT_EQ(read_all(path), c.lines) << c.name;
+  }
+}
+
+TEST(LineReader, CutsTheSameAcrossBlockBoundaries) {
+  // Put every interesting pair of bytes across the edge of the reader's block.
+  const std::size_t edge = LineReader::kBlockSize;
+  const struct {
+    std::string around_edge;
+    Lines tail;
+  } cases[] = {
+      {"\r\nb", {"b"}},
+      {"\n\rb", {}},
+      {"\r\rb", {"", "b"}},
+      {std::string("\n\0\rb", 4), {"b"}},
+  };
+  testing::TempDir dir;
+  for (const auto& c : cases) {
+    std::string bytes(edge - 1, 'x');
+    bytes += c.around_edge;
+    const Lines lines = read_all(dir.write("edge.txt", bytes), 4);
+    Lines want = {"xxxx"};
+    want.insert(want.end(), c.tail.begin(), c.tail.end());
+    EXPECT_EQ(lines, want) << "with " << lines.size() << " lines";
+  }
+}
+
+TEST(LineReader, ALongLineIsReadWholeAndKeepsItsHead) {
+  testing::TempDir dir;
+  std::string first(3 * LineReader::kBlockSize + 17, 'a');
+  first[0] = 'S';
+  const std::string path = dir.write("long.txt", first + "\r\nnext\r\n");
+  LineReader reader;
+  reader.open(path);
+  char head[300];
+  ASSERT_EQ(reader.read_line(head, sizeof head), 300u);
+  EXPECT_EQ(std::string(head, 3), "Saa");
+  ASSERT_EQ(reader.read_line(head, sizeof head), 4u);
+  EXPECT_EQ(std::string(head, 4), "next");
+  EXPECT_TRUE(reader.at_end());
+}
+
+TEST(LineReader, ReadingPastTheEndRaises62) {
+  testing::TempDir dir;
+  LineReader reader;
+  reader.open(dir.write("one.txt", "only\r\n"));
+  reader.read_line(nullptr, 0);
+  try {
+    reader.read_line(nullptr, 0);
+    FAIL() << "read past the end";
+  } catch (const ViewerError& e) {
+    EXPECT_EQ(e.code(), 62);
+  }
+}
+
+struct OpenCase {
+  const char* name;
+  std::string file_name;
+  int code;
+};
+
+TEST(LineReader, OpenFailuresHaveTheirCodes) {
+  testing::TempDir dir;
+  dir.write("docs/readme.txt", "x");
+  testing::InDirectory here(dir.path());
+  const OpenCase cases[] = {
+      {"missing file", "NOFILE.TXT", 53},
+      {"missing directory", "NODIR\\README.TXT", 76},
+      {"a file used as a directory", "DOCS\\README.TXT\\X", 76},
+      {"a directory", "DOCS", 75},
+      {"wildcard", "*.TXT", 64},
+      {"question mark", "A?.TXT", 64},
+      {"plus", "A+B", 64},
+      {"pipe", "A|B", 64},
+      {"colon not after a drive letter", "AB:C", 64},
+      {"control byte", "A\tB", 64},
+      {"name too long", std::string(5000, 'A'), 64},
+  };
+  for (const OpenCase& c : cases) {
+    LineReader reader;
+    try {
+      reader.open(c.file_name);
+      ADD_FAILURE() << c.name << " opened";
+    } catch (const ViewerError& e) {
+      EXPECT_EQ(e.code(), c.code) << c.name;
+    }
+    EXPECT_FALSE(reader.is_open()) << c.name;
+  }
+}
+
+TEST(LineReader, RefusesPipesWithoutHanging) {
+  testing::TempDir dir;
+  const std::string fifo = (dir.path() / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  LineReader reader;
+  try {
+    reader.open(fifo);
+    FAIL() << "a pipe opened";
+  } catch (const ViewerError& e) {
+    EXPECT_EQ(e.code(), 75);
+  }
+}
+
+TEST(LineReader, ReadsTheDevicesOfTheSystemAsRefused) {
+  LineReader reader;
+  try {
+    reader.open("/dev/zero");
+    FAIL() << "a device opened";
+  } catch (const ViewerError& e) {
+    EXPECT_EQ(e.code(), 75);
+  }
+}
+
+}  // namespace
+}  // namespace pagorin
