@@ -5,12 +5,11 @@
 #include <string>
 
 #include "errors/viewer_error.h"
+#include "screen/cp437.h"
 #include "screen/text_screen.h"
 
 namespace pagorin {
 namespace {
-
-enum : int { kBlack = 0, kBlue = 1, kRed = 4, kLightGrey = 7, kYellow = 14, kWhite = 15 };
 
 constexpr std::string_view kBanner = "... ---  OLM VIEWER --- ...";
 constexpr std::string_view kCodeLabel = "ERROR NUMBER: ";
@@ -31,12 +30,12 @@ constexpr int kInstructionColumn = 8;
 constexpr int kBoxCentre = 40;
 constexpr int kBoxPadding = 4;  // two blanks on each side of the message
 
-constexpr char kTopLeft = static_cast<char>(218);
-constexpr char kTopRight = static_cast<char>(191);
-constexpr char kBottomLeft = static_cast<char>(192);
-constexpr char kBottomRight = static_cast<char>(217);
-constexpr char kHorizontal = static_cast<char>(196);
-constexpr char kVertical = static_cast<char>(179);
+using glyph::kBottomLeft;
+using glyph::kBottomRight;
+using glyph::kHorizontal;
+using glyph::kTopLeft;
+using glyph::kTopRight;
+using glyph::kVertical;
 
 }  // namespace
 

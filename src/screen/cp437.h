@@ -12,6 +12,17 @@
 
 namespace pagorin {
 
+// The bytes of the bar and the frames.
+namespace glyph {
+constexpr char kFullBlock = static_cast<char>(219);
+constexpr char kHorizontal = static_cast<char>(196);
+constexpr char kVertical = static_cast<char>(179);
+constexpr char kTopLeft = static_cast<char>(218);
+constexpr char kTopRight = static_cast<char>(191);
+constexpr char kBottomLeft = static_cast<char>(192);
+constexpr char kBottomRight = static_cast<char>(217);
+}  // namespace glyph
+
 // The Unicode code point of the glyph of byte b (byte 0 shows as a blank).
 char32_t cp437_glyph(uint8_t b);
 

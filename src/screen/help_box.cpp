@@ -2,20 +2,19 @@
 
 #include <string_view>
 
+#include "screen/cp437.h"
 #include "screen/text_screen.h"
 
 namespace pagorin {
 namespace {
 
 constexpr int kInner = kHelpWidth - 2;
-constexpr char kTopLeft = static_cast<char>(218);
-constexpr char kTopRight = static_cast<char>(191);
-constexpr char kBottomLeft = static_cast<char>(192);
-constexpr char kBottomRight = static_cast<char>(217);
-constexpr char kHorizontal = static_cast<char>(196);
-constexpr char kVertical = static_cast<char>(179);
-
-enum : int { kBlack = 0, kLightGrey = 7 };
+using glyph::kBottomLeft;
+using glyph::kBottomRight;
+using glyph::kHorizontal;
+using glyph::kTopLeft;
+using glyph::kTopRight;
+using glyph::kVertical;
 
 std::string framed(std::string_view inner) {
   std::string row(1, kVertical);

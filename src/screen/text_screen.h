@@ -21,6 +21,16 @@ constexpr int kScrollRows = 24;
 constexpr int kTabWidth = 8;
 constexpr int kLastTabStop = 73;
 
+// The PC text palette.
+enum PcColour : int {
+  kBlack = 0,
+  kBlue = 1,
+  kRed = 4,
+  kLightGrey = 7,
+  kYellow = 14,
+  kWhite = 15,
+};
+
 namespace key {
 inline const Key kEsc = "\x1b";
 inline const Key kUp = std::string("\0H", 2);

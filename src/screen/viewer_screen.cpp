@@ -4,17 +4,15 @@
 #include <string>
 
 #include "document/page_window.h"
+#include "screen/cp437.h"
 #include "screen/text_screen.h"
 #include "viewer/viewer_state.h"
 
 namespace pagorin {
 namespace {
 
-constexpr uint8_t kFullBlock = 219;
 constexpr int kExitHintColumn = 70;
 constexpr std::string_view kExitHint = "ESC - EXIT";
-
-enum : int { kBlack = 0, kBlue = 1, kLightGrey = 7 };
 
 }  // namespace
 
@@ -30,7 +28,7 @@ void draw_viewer_screen(const ViewerState& state, const PageWindow& window,
                         TextScreen& screen) {
   screen.move_to(1, 1);
   screen.set_colors(kLightGrey, kBlack);
-  screen.write_line(std::string(kViewColumns, static_cast<char>(kFullBlock)));
+  screen.write_line(std::string(kViewColumns, glyph::kFullBlock));
 
   screen.set_colors(kBlue, kLightGrey);
   screen.move_to(1, title_column(state.title.size()));

@@ -19,8 +19,6 @@ namespace {
 
 constexpr int kEndStep = 80;  // End moves this many columns right
 
-enum : int { kBlack = 0, kLightGrey = 7 };
-
 // The run after start-up: keys until Esc. Returns the exit status.
 class KeyLoop {
  public:
