@@ -235,6 +235,9 @@ TerminalDevice::TerminalDevice(bool utf8) : curses_(std::make_unique<Curses>()) 
   if (exit_ca_mode != nullptr) {
     putp(exit_ca_mode);  // through stdio, so flush it before curses writes again
     std::fflush(stdout);
+    // Back on the normal screen the cursor is wherever the shell left it, and the
+    // screen holds the shell's text: the first frame clears it and starts from home.
+    clearok(curscr, TRUE);
   }
   enter_ca_mode = nullptr;
   exit_ca_mode = nullptr;

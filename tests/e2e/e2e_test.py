@@ -62,6 +62,18 @@ class ViewerTest(unittest.TestCase):
             self.assertEqual(s.row(r), ("line %d" % (r - 1)).ljust(80), s.dump())
             self.assertRowColours(s, r, 1, 80, (14, 1))
 
+    def test_first_screen_over_a_terminal_full_of_text(self):
+        self.write("f.txt", numbered(30))
+        p = self.pane("/Of.txt", prelude="seq 1 12; printf 'no newline';")
+        s = p.wait_for_text(1, "ESC - EXIT")
+        self.assertEqual(s.text(1, 1, 22), "Line 1 of  30  Pos  1 ", s.dump())
+        for r in range(2, 26):
+            self.assertEqual(s.row(r), ("line %d" % (r - 1)).ljust(80), s.dump())
+        p.send("Down")
+        s = p.wait_for_text(1, "Line 2 of")
+        self.assertEqual(s.text(1, 1, 22), "Line 2 of  30  Pos  1 ", s.dump())
+        self.assertEqual(s.text(2, 1, 7), "line 2 ")
+
     def test_keys_move_the_view(self):
         self.write("f.txt", numbered(100, width=120))
         p = self.pane("/Of.txt")

@@ -137,13 +137,16 @@ def parse_capture(text, width, height):
 
 
 class Pane:
-    def __init__(self, args, cwd=None, width=80, height=25, env=None, term="tmux-256color"):
+    def __init__(self, args, cwd=None, width=80, height=25, env=None, term="tmux-256color",
+                 prelude=""):
         self.socket = "pagorin-e2e-" + uuid.uuid4().hex[:12]
         self.width, self.height = width, height
         self.tmp = tempfile.mkdtemp(prefix="pagorin-e2e-")
         self.status_file = os.path.join(self.tmp, "status")
         command = " ".join(shlex.quote(a) for a in [os.path.abspath(BINARY)] + list(args))
-        script = "%s; echo $? > %s; exec sleep 3600" % (command, shlex.quote(self.status_file))
+        # prelude: shell commands run in the pane before the viewer (text on the terminal).
+        script = "%s %s; echo $? > %s; exec sleep 3600" % (
+            prelude, command, shlex.quote(self.status_file))
         full_env = dict(os.environ)
         full_env.setdefault("LANG", "C.UTF-8")
         full_env.pop("TMUX", None)
