@@ -32,9 +32,9 @@ using CellGrid = std::array<CellRow, kScreenRows>;
 // or character 0 followed by the scan code for an extended key.
 using Key = std::string;
 
-// Raised by a device while it waits for input when the process got SIGINT, SIGTERM or
-// SIGHUP (or the terminal went away). It is not a ViewerError: the run ends at once,
-// without the error screen, with status 128 + signal.
+// Raised by a device while it waits for input when the process got SIGINT, SIGTERM,
+// SIGHUP or SIGQUIT (or the terminal went away). It is not a ViewerError: the run ends
+// at once, without the error screen, with status 128 + signal.
 struct ConsoleInterrupted {
   int signal;
 };

@@ -31,7 +31,7 @@ constexpr short kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // The signals that end the run. They only set a flag (a byte down a pipe); the wait for
 // input sees it and the run ends normally.
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 int g_signal_pipe[2] = {-1, -1};
 

@@ -5,7 +5,7 @@
 // Keys come in keypad mode and are turned into the console's keys; Esc alone acts at
 // once. There is no alternate screen: what the console shows at the end stays on the
 // terminal. A resize redraws; a terminal smaller than 80x25 shows a notice until it is
-// large enough again. SIGINT, SIGTERM and SIGHUP end the wait for input with
+// large enough again. SIGINT, SIGTERM, SIGHUP and SIGQUIT end the wait for input with
 // ConsoleInterrupted. The curses headers are included by terminal_device.cpp alone.
 #pragma once
 
