@@ -4,9 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "errors/viewer_error.h"
 
@@ -17,20 +23,37 @@ constexpr char kCarriageReturn = 13;
 constexpr char kLineFeed = 10;
 constexpr char kEndOfFile = 26;
 
+// The first byte 13 in [from, to), or null. Most lines of a text file are short, and
+// for them the call to memchr costs more than the search itself: so the first 16 bytes
+// are looked at here, all at once, and only a longer line goes on to memchr.
+inline const char* find_carriage_return(const char* from, const char* to) {
+  std::size_t span = static_cast<std::size_t>(to - from);
+#if defined(__SSE2__)
+  constexpr std::size_t kVector = sizeof(__m128i);
+  if (span >= kVector) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(kCarriageReturn)));
+    if (hits != 0) return from + std::countr_zero(static_cast<unsigned>(hits));
+    from += kVector;
+    span -= kVector;
+  }
+#endif
+  return static_cast<const char*>(std::memchr(from, kCarriageReturn, span));
+}
+
 // Copies bytes of [from, to) into out, dropping bytes 0, until `room` bytes are out.
+// Only the bytes that can still be kept are looked at.
 std::size_t copy_dropping_nuls(const char* from, const char* to, char* out,
                                std::size_t room) {
   std::size_t copied = 0;
   while (from < to && copied < room) {
-    const std::size_t span = static_cast<std::size_t>(to - from);
+    const std::size_t span =
+        std::min(static_cast<std::size_t>(to - from), room - copied);
     const auto* nul = static_cast<const char*>(std::memchr(from, 0, span));
-    const char* stop = nul ? nul : to;
-    std::size_t n = static_cast<std::size_t>(stop - from);
-    if (n > room - copied) n = room - copied;
+    const std::size_t n = nul ? static_cast<std::size_t>(nul - from) : span;
     std::memcpy(out + copied, from, n);
     copied += n;
-    from += n;
-    if (from == stop && nul) ++from;
+    from += nul ? n + 1 : n;
   }
   return copied;
 }
@@ -121,8 +144,7 @@ std::size_t LineReader::read_line(char* head, std::size_t capacity) {
   bool after_line_feed = false;
   for (;;) {
     if (next_ == end_ && !fill()) return kept;  // the end of the file ends the line
-    const std::size_t span = static_cast<std::size_t>(end_ - next_);
-    const auto* cr = static_cast<const char*>(std::memchr(next_, kCarriageReturn, span));
+    const char* cr = find_carriage_return(next_, end_);
     const char* stop = cr ? cr : end_;
     if (stop > next_) {
       if (kept < capacity) kept += copy_dropping_nuls(next_, stop, head + kept, capacity - kept);
