@@ -1,0 +1,36 @@
+// The properties the fuzz targets assert, one function per target.
+//
+// Each takes the fuzzer's bytes, runs the viewer's code on them next to a slow reference
+// written from the program's rules, and returns an empty text when every property holds,
+// or a description of the first one that does not. The fuzz targets abort on a
+// description; the regression tests replay saved inputs through the same functions.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pagorin::fuzz {
+
+// The bytes are a raw command line. get_command_text, the trimming and split_options
+// agree with the reference; parse_options, run against a scripted console, sets the
+// fields and echoes the options as the reference says, and fails only with ViewerError 6
+// or 13, at the option the reference names.
+std::string check_command_text(std::string_view input);
+
+// The bytes are an option's number: read_option_number agrees with the reference
+// reader, value for value and error for error.
+std::string check_option_number(std::string_view input);
+
+// The first byte picks where the file starts relative to the reader's block (and how
+// much of each line is kept); the rest is the file. read_line, count_lines,
+// load_document and load_page agree with the reference cutter, and count_lines is
+// exactly the number of lines load_page can read.
+std::string check_line_reader(std::string_view input);
+
+// The bytes are a program of console calls (writes of arbitrary bytes, move_to,
+// set_colors, numbers, clearing). After every call TextScreen agrees with the reference
+// model, the cursor and colours stay in range, a row filled to column 80 has not
+// scrolled, and row 25 changes only while the cursor is on it.
+std::string check_console_writes(std::string_view input);
+
+}  // namespace pagorin::fuzz
