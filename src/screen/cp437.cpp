@@ -139,4 +139,6 @@ std::string cp437_to_utf8(std::string_view cp437) {
   return out;
 }
 
+void append_glyph_utf8(std::string& out, uint8_t b) { append_utf8(out, cp437_glyph(b)); }
+
 }  // namespace pagorin

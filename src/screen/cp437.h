@@ -38,4 +38,8 @@ std::string utf8_to_cp437(std::string_view utf8);
 // UTF-8 form of its glyph.
 std::string cp437_to_utf8(std::string_view cp437);
 
+// Appends the UTF-8 form of the glyph of byte b to out: every byte, control bytes and
+// 127 included, as the glyph a PC screen shows for it.
+void append_glyph_utf8(std::string& out, uint8_t b);
+
 }  // namespace pagorin

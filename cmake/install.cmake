@@ -1,0 +1,99 @@
+# Installation and the Debian package.
+#
+# What is installed is the program and its manual page, nothing else: at run time the
+# viewer needs only the ncurses library.
+#   cmake --install BUILD --prefix DIR   DIR/bin/pagorin, DIR/share/man/man1/pagorin.1
+#   cpack -G DEB (in BUILD)               pagorin_<version>_<arch>.deb, installing to /usr
+include(GNUInstallDirs)
+
+set(PAGORIN_MAN_PAGE ${CMAKE_CURRENT_SOURCE_DIR}/man/pagorin.1)
+
+install(TARGETS pagorin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PAGORIN_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The manual page names the version in its title line; keep the two together.
+file(STRINGS ${PAGORIN_MAN_PAGE} PAGORIN_MAN_TITLE REGEX "^\\.TH ")
+if(NOT PAGORIN_MAN_TITLE MATCHES "\"pagorin ${PROJECT_VERSION}\"")
+  message(WARNING "man/pagorin.1 does not name version ${PROJECT_VERSION} in its .TH line")
+endif()
+
+if(BUILD_TESTING)
+  # The manual page renders without a warning from groff (and from mandoc's lint, where
+  # mandoc is installed).
+  find_program(GROFF_PROGRAM groff)
+  if(GROFF_PROGRAM)
+    add_test(NAME man_page_groff
+      COMMAND sh -c "warnings=$(\"$0\" -ww -z -man \"$1\" 2>&1) && test -z \"$warnings\" || { echo \"$warnings\"; exit 1; }"
+              ${GROFF_PROGRAM} ${PAGORIN_MAN_PAGE})
+  endif()
+  find_program(MANDOC_PROGRAM mandoc)
+  if(MANDOC_PROGRAM)
+    add_test(NAME man_page_mandoc
+      COMMAND ${MANDOC_PROGRAM} -T lint -W warning ${PAGORIN_MAN_PAGE})
+  endif()
+
+  # An installation holds the program and its manual page where a user looks for them,
+  # and the installed program runs: without a terminal it says so and exits with 1.
+  # (The sanitizer build makes only the unit tests, so it has no program to install.)
+  if(NOT PAGORIN_SANITIZE)
+    set(PAGORIN_INSTALL_CHECK ${CMAKE_CURRENT_BINARY_DIR}/install_check.sh)
+    file(WRITE ${PAGORIN_INSTALL_CHECK}
+"set -e
+prefix=\"$1\"
+rm -rf \"$prefix\"
+\"${CMAKE_COMMAND}\" --install \"${CMAKE_CURRENT_BINARY_DIR}\" --prefix \"$prefix\" >/dev/null
+test -x \"$prefix/${CMAKE_INSTALL_BINDIR}/pagorin\" || { echo 'no bin/pagorin'; exit 1; }
+test -f \"$prefix/${CMAKE_INSTALL_MANDIR}/man1/pagorin.1\" || { echo 'no man1/pagorin.1'; exit 1; }
+status=0
+\"$prefix/${CMAKE_INSTALL_BINDIR}/pagorin\" </dev/null >/dev/null 2>\"$prefix/stderr\" || status=$?
+test \"$status\" -eq 1 || { echo \"pagorin without a terminal exited with $status\"; exit 1; }
+test \"$(wc -l <\"$prefix/stderr\")\" -eq 1 || { cat \"$prefix/stderr\"; exit 1; }
+rm -rf \"$prefix\"
+")
+    add_test(NAME install_layout
+      COMMAND sh ${PAGORIN_INSTALL_CHECK} ${CMAKE_CURRENT_BINARY_DIR}/install-test)
+  endif()
+endif()
+
+if(PROJECT_IS_TOP_LEVEL)
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_PACKAGE_NAME pagorin)
+  set(CPACK_PACKAGE_VENDOR "OLM Viewer developers")
+  set(CPACK_PACKAGE_CONTACT "OLM Viewer developers <olm-viewer@example.org>")
+  set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+      "full-screen viewer for text files on an 80x25 PC-style console")
+  # The long description as the package shows it: lines of at most 72 characters.
+  string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+    "pagorin shows a plain text file in the terminal the way a PC text console"
+    "of 80 columns by 25 rows shows it: sixteen colours, the glyphs of code"
+    "page 437, a top bar with the title and the position, and a box of keys"
+    "on F1. PC-style options (/F /B /T /O /NS) set the colours, the title and"
+    "the file. Lines end at carriage returns, as in files written on a PC.")
+  set(CPACK_STRIP_FILES ON)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION text)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  # The dependencies (libc, libstdc++, ncurses) come from dpkg-shlibdeps, which reads
+  # them off the binary: never written by hand.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+  # Debian's manual pages are compressed; the package compresses its copy.
+  set(PAGORIN_COMPRESS_MAN ${CMAKE_CURRENT_BINARY_DIR}/compress_man_page.cmake)
+  file(WRITE ${PAGORIN_COMPRESS_MAN}
+"file(GLOB_RECURSE pages \"\${CPACK_TEMPORARY_INSTALL_DIRECTORY}/pagorin.1\")
+foreach(page IN LISTS pages)
+  execute_process(COMMAND gzip -9nf \"\${page}\" RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR \"could not compress \${page}\")
+  endif()
+endforeach()
+")
+  set(CPACK_PRE_BUILD_SCRIPTS ${PAGORIN_COMPRESS_MAN})
+
+  set(CPACK_SOURCE_GENERATOR TGZ)
+  set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/")
+  include(CPack)
+endif()
