@@ -53,7 +53,19 @@ void install_signal_handlers() {
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: the wait for input must wake up
   for (int signo : kEndingSignals) ::sigaction(signo, &action, nullptr);
-  ::sigaction(SIGWINCH, &action, nullptr);
+  for (int signo : {SIGWINCH, SIGTSTP, SIGCONT}) ::sigaction(signo, &action, nullptr);
+}
+
+// Stops the process as Ctrl-Z would have without our handler, and returns once it is
+// continued.
+void stop_until_continued() {
+  struct sigaction plain {};
+  plain.sa_handler = SIG_DFL;
+  sigemptyset(&plain.sa_mask);
+  struct sigaction ours {};
+  ::sigaction(SIGTSTP, &plain, &ours);
+  ::raise(SIGTSTP);
+  ::sigaction(SIGTSTP, &ours, nullptr);
 }
 
 // What a terminal without a UTF-8 locale shows: the line-drawing set where it has the
@@ -283,18 +295,26 @@ void TerminalDevice::handle_signals() {
   unsigned char signals[64];
   int ending = 0;
   bool resized = false;
+  bool suspended = false;
   ssize_t got;
   while ((got = ::read(g_signal_pipe[0], signals, sizeof signals)) > 0) {
     for (ssize_t i = 0; i < got; ++i) {
-      if (signals[i] == SIGWINCH) {
-        resized = true;
+      if (signals[i] == SIGWINCH || signals[i] == SIGCONT) {
+        resized = true;  // continued after a stop: the terminal may have changed too
+      } else if (signals[i] == SIGTSTP) {
+        suspended = true;
       } else if (ending == 0) {
         ending = signals[i];
       }
     }
   }
   if (ending != 0) throw ConsoleInterrupted{ending};
+  if (suspended) {
+    suspend();
+    resized = true;
+  }
   if (resized) {
+    reset_prog_mode();
     struct winsize size {};
     if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
       resizeterm(size.ws_row, size.ws_col);
@@ -345,13 +365,31 @@ int TerminalDevice::wait_input(std::deque<Key>& keys) {
   }
 }
 
+// Ctrl-Z: the terminal goes back to the shell's modes, with the cursor visible where
+// end() would leave it, and the process stops; once continued, the caller redraws.
+// Not endwin: the refresh after it would enter the alternate screen again.
+void TerminalDevice::suspend() {
+  curs_set(1);
+  place_cursor_after_console();
+  def_prog_mode();
+  reset_shell_mode();
+  stop_until_continued();
+  reset_prog_mode();
+  curs_set(0);
+}
+
 void TerminalDevice::end() {
   if (ended_ || curses_->screen == nullptr) return;
   ended_ = true;
   curs_set(1);
   endwin();
-  // endwin leaves the cursor in the bottom row; put it where the console's cursor
-  // stands, at the start of the next row when it is not in column 1.
+  // endwin leaves the cursor in the bottom row.
+  place_cursor_after_console();
+}
+
+// Puts the terminal's cursor where the console's cursor stands, at the start of the
+// next row when it is not in column 1, so what the shell writes next covers nothing.
+void TerminalDevice::place_cursor_after_console() {
   int row = cursor_row_;
   if (cursor_column_ != 1) ++row;
   if (row > kScreenRows) {

@@ -6,7 +6,8 @@
 // once. There is no alternate screen: what the console shows at the end stays on the
 // terminal. A resize redraws; a terminal smaller than 80x25 shows a notice until it is
 // large enough again. SIGINT, SIGTERM, SIGHUP and SIGQUIT end the wait for input with
-// ConsoleInterrupted. The curses headers are included by terminal_device.cpp alone.
+// ConsoleInterrupted; Ctrl-Z stops the program with the terminal restored, and it
+// redraws when continued. The curses headers are included by terminal_device.cpp alone.
 #pragma once
 
 #include <memory>
@@ -46,6 +47,8 @@ class TerminalDevice : public ConsoleDevice {
   struct Curses;
   void draw();
   void handle_signals();
+  void suspend();
+  void place_cursor_after_console();
 
   std::unique_ptr<Curses> curses_;
   CellGrid frame_{};

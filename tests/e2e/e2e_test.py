@@ -4,6 +4,7 @@ import os
 import shutil
 import subprocess
 import tempfile
+import time
 import unittest
 
 from tmux_driver import BINARY, Pane
@@ -18,6 +19,21 @@ def numbered(count, width=0):
         text = "line %d" % i
         lines.append(text + "." * max(0, width - len(text)))
     return ("\r\n".join(lines) + "\r\n").encode("ascii")
+
+
+def process_state(pid):
+    """The state letter of /proc/PID/stat (R, S, T, ...)."""
+    with open("/proc/%d/stat" % pid) as f:
+        return f.read().rsplit(")", 1)[1].split()[0]
+
+
+def wait_until(predicate, timeout=5.0):
+    deadline = time.time() + timeout
+    while not predicate():
+        if time.time() > deadline:
+            return False
+        time.sleep(0.05)
+    return True
 
 
 class ViewerTest(unittest.TestCase):
@@ -176,6 +192,46 @@ class ViewerTest(unittest.TestCase):
         self.assertEqual(s.row(2), " " * 80)
         self.assertRowColours(s, 25, 1, 80, GREY_ON_BLACK)
         self.assertEqual(s.cursor, (1, 1))
+
+    def test_ctrl_z_stops_with_the_terminal_restored_and_fg_redraws(self):
+        # Job control needs an interactive shell in the pane; the viewer is typed at it.
+        self.write("f.txt", numbered(100))
+        socket = "pagorin-e2e-job-" + str(os.getpid())
+        env = dict(os.environ, PS1="$ ", LANG=os.environ.get("LANG", "C.UTF-8"))
+        env.pop("TMUX", None)
+
+        def tmux(*args):
+            return subprocess.run(["tmux", "-L", socket] + list(args), env=env, check=False,
+                                  stdout=subprocess.PIPE, text=True).stdout
+
+        def screen_text():
+            return tmux("capture-pane", "-p", "-t", "0").split("\n")
+
+        tmux("-f", "/dev/null", "new-session", "-d", "-x", "80", "-y", "25", "-c", self.dir,
+             "bash", "--norc", "--noprofile", "-i")
+        self.addCleanup(tmux, "kill-server")
+        tmux("set", "-g", "status", "off")
+        tmux("send-keys", "-t", "0", "-l", "%s /Of.txt\r" % BINARY)
+        self.assertTrue(wait_until(lambda: "ESC - EXIT" in screen_text()[0]), screen_text())
+
+        tmux("send-keys", "-t", "0", "C-z")
+        self.assertTrue(wait_until(lambda: any("Stopped" in r for r in screen_text())),
+                        screen_text())
+        tmux("send-keys", "-t", "0", "-l", "stty -a | tr ' ' '\\n' | grep -x -- '-*icanon'\r")
+        self.assertTrue(wait_until(lambda: "icanon" in [r.strip() for r in screen_text()]),
+                        screen_text())
+        self.assertEqual(tmux("display-message", "-p", "-t", "0", "#{cursor_flag}").strip(), "1")
+
+        tmux("send-keys", "-t", "0", "-l", "fg\r")
+        self.assertTrue(wait_until(lambda: screen_text()[1] == "line 1"),
+                        screen_text())
+        tmux("send-keys", "-t", "0", "Down")
+        self.assertTrue(wait_until(lambda: screen_text()[0].startswith("Line 2 of  100")),
+                        screen_text())
+        tmux("send-keys", "-t", "0", "Escape")
+        # Blank but for the shell's prompt: nothing of the screen before the stop.
+        self.assertTrue(wait_until(lambda: screen_text()[0].strip() == "$"), screen_text())
+        self.assertEqual([r.strip() for r in screen_text()[1:25]], [""] * 24, screen_text())
 
     def test_no_terminal_gives_one_line_and_status_1(self):
         for env in ({}, {"TERM": "no-such-terminal"}):
