@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -41,6 +42,19 @@ inline const char* find_carriage_return(const char* from, const char* to) {
   return static_cast<const char*>(std::memchr(from, kCarriageReturn, span));
 }
 
+// The first byte of [from, to) that is not 0, or `to`. A run of bytes 0 (a sparse file
+// is nothing else) is passed over a word at a time, not with one memchr call per byte.
+inline const char* skip_nuls(const char* from, const char* to) {
+  while (to - from >= static_cast<std::ptrdiff_t>(sizeof(uint64_t))) {
+    uint64_t word;
+    std::memcpy(&word, from, sizeof word);
+    if (word != 0) break;
+    from += sizeof word;
+  }
+  while (from < to && *from == 0) ++from;
+  return from;
+}
+
 // Copies bytes of [from, to) into out, dropping bytes 0, until `room` bytes are out.
 // Only the bytes that can still be kept are looked at.
 std::size_t copy_dropping_nuls(const char* from, const char* to, char* out,
@@ -53,7 +67,7 @@ std::size_t copy_dropping_nuls(const char* from, const char* to, char* out,
     const std::size_t n = nul ? static_cast<std::size_t>(nul - from) : span;
     std::memcpy(out + copied, from, n);
     copied += n;
-    from += nul ? n + 1 : n;
+    from = nul ? skip_nuls(nul + 1, to) : from + n;
   }
   return copied;
 }

@@ -63,7 +63,8 @@ class ViewerTest(unittest.TestCase):
     def test_first_screen_with_options(self):
         self.write("readme.txt", numbered(350))
         p = self.pane("/F14", "/B1", "/TMy  Title", "/Oreadme.txt")
-        s = p.wait_for_text(1, "ESC - EXIT")
+        p.wait_for_text(25, "line 24")
+        s = p.settle()
         title = "MY  TITLE"
         column = 36  # (80 - 9) / 2 = 35.5, a half goes to the even neighbour
         want = "Line 1 of  350  Pos  1 " + BLOCK * (column - 24) + title
@@ -81,7 +82,8 @@ class ViewerTest(unittest.TestCase):
     def test_first_screen_over_a_terminal_full_of_text(self):
         self.write("f.txt", numbered(30))
         p = self.pane("/Of.txt", prelude="seq 1 12; printf 'no newline';")
-        s = p.wait_for_text(1, "ESC - EXIT")
+        p.wait_for_text(25, "line 24")
+        s = p.settle()
         self.assertEqual(s.text(1, 1, 22), "Line 1 of  30  Pos  1 ", s.dump())
         for r in range(2, 26):
             self.assertEqual(s.row(r), ("line %d" % (r - 1)).ljust(80), s.dump())
@@ -123,7 +125,8 @@ class ViewerTest(unittest.TestCase):
 
     def test_usage_page_stays_after_esc(self):
         p = self.pane("README.DOC")
-        s = p.wait_for_text(1, "ESC - EXIT")
+        p.wait_for_text(1, "ESC - EXIT")
+        s = p.settle()
         self.assertEqual(s.text(1, 1, 21), "Line 1 of  1  Pos  1 ")
         self.assertEqual(s.row(7).rstrip(),
                          "commands while browsing a file.  The tags for use are as follows:")

@@ -7,6 +7,7 @@ screen the viewer leaves behind can still be captured after it has ended.
 
 import os
 import shlex
+import shutil
 import subprocess
 import tempfile
 import time
@@ -179,10 +180,19 @@ class Pane:
         return Screen(rows, (int(pos[0]) + 1, int(pos[1]) + 1))
 
     def wait_for(self, predicate, timeout=5.0):
-        """Captures until predicate(screen) holds; returns that screen (or the last one)."""
+        """Captures until predicate(screen) holds on a screen that has stopped changing
+        (the viewer may still be drawing the rest of the frame); returns that screen, or
+        the last one captured."""
         deadline = time.time() + timeout
         screen = self.capture()
-        while not predicate(screen) and time.time() < deadline:
+        while time.time() < deadline:
+            if predicate(screen):
+                time.sleep(0.1)
+                again = self.capture()
+                if again.dump() == screen.dump() and again.cursor == screen.cursor:
+                    return again
+                screen = again
+                continue
             time.sleep(0.05)
             screen = self.capture()
         return screen
@@ -226,6 +236,7 @@ class Pane:
 
     def close(self):
         self._tmux("kill-server", check=False)
+        shutil.rmtree(self.tmp, ignore_errors=True)
 
     def __enter__(self):
         return self
