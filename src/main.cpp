@@ -21,11 +21,30 @@ constexpr int kNoTerminalStatus = 1;
 // A run ended by a signal exits with this plus the signal's number.
 constexpr int kSignalStatusBase = 128;
 
+bool codeset_is_utf8() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
+
+// Takes the user's locale and tells whether the terminal speaks UTF-8. Every modern
+// terminal does, so only a locale that names another character set says otherwise: a
+// locale that is unset, plain C or POSIX, or not installed (which leaves C) says nothing
+// about the terminal, and the program then runs in C.UTF-8 where the system has it.
+bool take_locale() {
+  std::setlocale(LC_ALL, "");
+  if (codeset_is_utf8()) return true;
+  const char* ctype = std::setlocale(LC_CTYPE, nullptr);
+  const bool plain = ctype == nullptr || std::strcmp(ctype, "C") == 0 ||
+                     std::strcmp(ctype, "POSIX") == 0;
+  if (!plain) return false;
+  for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"}) {
+    if (std::setlocale(LC_CTYPE, name) != nullptr && codeset_is_utf8()) return true;
+  }
+  std::setlocale(LC_CTYPE, "C");
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::setlocale(LC_ALL, "");
-  const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  const bool utf8 = take_locale();
   const std::string command_line = pagorin::command_line_from_args(argc, argv, utf8);
   const pagorin::NameEncoding names =
       utf8 ? pagorin::NameEncoding::kUtf8 : pagorin::NameEncoding::kRaw;

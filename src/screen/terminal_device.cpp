@@ -56,6 +56,16 @@ void install_signal_handlers() {
   for (int signo : {SIGWINCH, SIGTSTP, SIGCONT}) ::sigaction(signo, &action, nullptr);
 }
 
+// Ctrl-S and Ctrl-Q are keys like any other, not the terminal's flow control, which
+// would freeze the view until Ctrl-Q. Ctrl-C, Ctrl-\ and Ctrl-Z keep their signals.
+void allow_every_key() {
+  termios modes {};
+  if (::tcgetattr(STDIN_FILENO, &modes) != 0) return;
+  modes.c_iflag &= static_cast<tcflag_t>(~(IXON | IXOFF));
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+  def_prog_mode();  // curses restores these modes after a stop
+}
+
 // Stops the process as Ctrl-Z would have without our handler, and returns once it is
 // continued.
 void stop_until_continued() {
@@ -114,6 +124,16 @@ char ascii_stand_in(uint8_t b) {
   return kHigh[b - 128];
 }
 
+// Codes of our own for keypad keys that stand for a character: the code minus this.
+constexpr int kTextKey = 0x7000;
+constexpr int kAsciiEnd = 0x80;
+
+// The key of an Alt (Meta) chord: the terminal sends Esc and the key together. The PC
+// knows such chords as extended keys, which the viewer passes over; they must not end
+// the run as an Esc would.
+const std::string kChordKey("\0\0", 2);
+constexpr wint_t kEscape = 27;
+
 struct KeyName {
   int code;
   const char* text;
@@ -150,6 +170,15 @@ const KeyName kExtraSequences[] = {
     {KEY_END, "\x1b[F", 3},    {KEY_END, "\x1bOF", 3},    {KEY_END, "\x1b[4~", 4},
     {KEY_END, "\x1b[8~", 4},   {KEY_PPAGE, "\x1b[5~", 4}, {KEY_NPAGE, "\x1b[6~", 4},
     {KEY_F(1), "\x1bOP", 3},   {KEY_F(1), "\x1b[11~", 5}, {KEY_F(1), "\x1b[[A", 4},
+    // The numeric keypad in application mode (which keypad mode turns on) sends these:
+    // the keys act as the PC's keypad without Num Lock, as printed on them.
+    {KEY_A1, "\x1bOw", 3},     {KEY_UP, "\x1bOx", 3},     {KEY_A3, "\x1bOy", 3},
+    {KEY_LEFT, "\x1bOt", 3},   {KEY_B2, "\x1bOu", 3},     {KEY_RIGHT, "\x1bOv", 3},
+    {KEY_C1, "\x1bOq", 3},     {KEY_DOWN, "\x1bOr", 3},   {KEY_C3, "\x1bOs", 3},
+    {KEY_IC, "\x1bOp", 3},     {KEY_DC, "\x1bOn", 3},     {KEY_ENTER, "\x1bOM", 3},
+    {kTextKey + '*', "\x1bOj", 3}, {kTextKey + '+', "\x1bOk", 3},
+    {kTextKey + '-', "\x1bOm", 3}, {kTextKey + '/', "\x1bOo", 3},
+    {kTextKey + '=', "\x1bOX", 3},
 };
 
 std::string notice_text(int height, int width) {
@@ -226,6 +255,7 @@ TerminalDevice::TerminalDevice(bool utf8) : curses_(std::make_unique<Curses>()) 
   cbreak();
   noecho();
   nonl();
+  allow_every_key();
   intrflush(stdscr, FALSE);
   keypad(stdscr, TRUE);
   nodelay(stdscr, TRUE);
@@ -330,24 +360,42 @@ int TerminalDevice::take_input(std::deque<Key>& keys) {
   int presses = 0;
   wint_t ch;
   int kind;
+  // Whether the last key taken was an Esc: ncurses hands over an Esc with a character
+  // right behind it (within its escape delay) as the two, one after the other.
+  bool after_escape = false;
   while ((kind = wget_wch(stdscr, &ch)) != ERR) {
     if (kind == KEY_CODE_YES) {
+      after_escape = false;
       if (ch == KEY_RESIZE) continue;
-      Key key = std::string("\0\0", 2);  // a key the viewer has no use for
-      for (const KeyName& k : kKeyNames) {
-        if (k.code == static_cast<int>(ch)) key = std::string(k.text, k.length);
-      }
-      keys.push_back(std::move(key));
-    } else if (ch < 0x80) {
-      keys.push_back(Key(1, static_cast<char>(ch)));
-    } else if (curses_->utf8) {
-      keys.push_back(Key(1, static_cast<char>(cp437_from_unicode(ch))));
+      keys.push_back(function_key(static_cast<int>(ch)));
+    } else if (after_escape && ch != kEscape) {
+      after_escape = false;
+      keys.back() = kChordKey;  // Alt and a key: one press, not two
+      continue;
     } else {
-      keys.push_back(Key(1, static_cast<char>(ch & 0xFF)));
+      after_escape = ch == kEscape;
+      if (ch < kAsciiEnd) {
+        keys.push_back(Key(1, static_cast<char>(ch)));
+      } else if (curses_->utf8) {
+        keys.push_back(Key(1, static_cast<char>(cp437_from_unicode(ch))));
+      } else {
+        keys.push_back(Key(1, static_cast<char>(ch & 0xFF)));
+      }
     }
     ++presses;
   }
   return presses;
+}
+
+// The console's key for a curses key code.
+Key TerminalDevice::function_key(int code) {
+  if (code >= kTextKey && code < kTextKey + kAsciiEnd) {
+    return Key(1, static_cast<char>(code - kTextKey));
+  }
+  for (const KeyName& k : kKeyNames) {
+    if (k.code == code) return Key(k.text, k.length);
+  }
+  return Key("\0\0", 2);  // a key the viewer has no use for
 }
 
 int TerminalDevice::wait_input(std::deque<Key>& keys) {

@@ -48,6 +48,7 @@ class TerminalDevice : public ConsoleDevice {
   void draw();
   void handle_signals();
   void suspend();
+  static Key function_key(int code);
   void place_cursor_after_console();
 
   std::unique_ptr<Curses> curses_;

@@ -156,6 +156,36 @@ class ViewerTest(unittest.TestCase):
         p.send("Escape")
         self.assertEqual(p.exit_status(), 0)
 
+    def test_keypad_alt_chords_and_flow_control_keys(self):
+        # Alt chords and the keypad's operators do nothing (they must not act as Esc),
+        # Ctrl-S does not freeze the view, and the keypad's arrows move it.
+        self.write("f.txt", numbered(100))
+        p = self.pane("/Of.txt")
+        p.wait_for_text(1, "ESC - EXIT")
+        for key in ("M-a", "M-x", "M-Enter", "C-s", "KP5", "KP+", "KP*", "KPEnter", "Tab"):
+            p.send(key)
+        p.send("Down")
+        s = p.wait_for_text(1, "Line 2 of")
+        self.assertEqual(s.text(1, 1, 22), "Line 2 of  100  Pos  1", s.dump())
+        p.send("KP3", "KP2", "KP8", "KP6")
+        s = p.wait_for_text(1, "Line 26 of  100  Pos  2 ")
+        self.assertEqual(s.text(2, 1, 7), "ine 26 ", s.dump())
+        self.assertIsNone(p.exit_status(timeout=0.2))
+        p.send("Escape")
+        self.assertEqual(p.exit_status(), 0)
+
+    def test_glyphs_whatever_the_locale_says_of_itself(self):
+        # A locale that is plain C, or names a UTF-8 locale the system lacks, says nothing
+        # about the terminal: the glyphs still come out as themselves.
+        self.write("g.txt", b"a\xb3\xc4\xda\xdb\x01\r\n")
+        for env in ({"LC_ALL": "C"}, {"LC_ALL": "POSIX"}, {"LC_ALL": "xx_YY.UTF-8"}):
+            p = self.pane("/Og.txt", env=env)
+            s = p.wait_for_text(1, "ESC - EXIT")
+            self.assertEqual(s.row(1)[22:34], BLOCK * 12, (env, s.dump()))
+            self.assertEqual(s.row(2).rstrip(), "a\u2502\u2500\u250c\u2588\u263a", (env, s.dump()))
+            p.send("Escape")
+            self.assertEqual(p.exit_status(), 0)
+
     def test_f1_box_then_down(self):
         self.write("f.txt", numbered(100))
         p = self.pane("/Of.txt")
