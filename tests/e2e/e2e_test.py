@@ -1,13 +1,11 @@
 """End-to-end tests: the real binary in tmux at 80x25, whole screens with colours."""
 
 import os
-import shutil
 import subprocess
-import tempfile
 import time
 import unittest
 
-from tmux_driver import BINARY, Pane
+from tmux_driver import BINARY, PaneTestCase
 
 BLOCK = "\u2588"
 GREY_ON_BLACK = (7, 0)
@@ -36,25 +34,7 @@ def wait_until(predicate, timeout=5.0):
     return True
 
 
-class ViewerTest(unittest.TestCase):
-    def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="pagorin-e2e-files-")
-
-    def tearDown(self):
-        shutil.rmtree(self.dir, ignore_errors=True)
-
-    def write(self, name, data):
-        path = os.path.join(self.dir, name)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "wb") as f:
-            f.write(data)
-        return path
-
-    def pane(self, *args, **kw):
-        p = Pane(list(args), cwd=self.dir, **kw)
-        self.addCleanup(p.close)
-        return p
-
+class ViewerTest(PaneTestCase):
     def assertRowColours(self, screen, row, first, last, colours):
         for c in range(first, last + 1):
             self.assertEqual(screen.colours(row, c), colours,

@@ -15,7 +15,7 @@ import tempfile
 import time
 import unittest
 
-from tmux_driver import Pane
+from tmux_driver import Pane, PaneTestCase
 
 # Code page 437 glyphs of bytes 0 to 31 and 127; Python's codec knows the rest.
 _LOW_GLYPHS = (" \u263a\u263b\u2665\u2666\u2663\u2660\u2022\u25d8\u25cb\u25d9\u2642\u2640"
@@ -55,28 +55,12 @@ def cells(screen):
     return [[(c.char, c.pc_colours()) for c in row] for row in screen.rows]
 
 
-class HostileCase(unittest.TestCase):
+class HostileCase(PaneTestCase):
     """A temporary folder of files and panes started in it."""
 
     def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="pagorin-e2e-hostile-")
-        self.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
+        super().setUp()
         self.runs = 0
-
-    def path(self, name):
-        return os.path.join(self.dir, name)
-
-    def write(self, name, data):
-        path = self.path(name)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "wb") as f:
-            f.write(data)
-        return path
-
-    def pane(self, *args, **kw):
-        p = Pane(list(args), cwd=self.dir, **kw)
-        self.addCleanup(p.close)
-        return p
 
     def watched_pane(self, *args, around="", redirect="", gate=False, **kw):
         """A pane whose viewer runs inside a shell function that records `stty -a` once the

@@ -11,6 +11,7 @@ import shutil
 import subprocess
 import tempfile
 import time
+import unittest
 import uuid
 
 BINARY = os.environ.get("PAGORIN_BINARY") or os.path.join(
@@ -243,3 +244,26 @@ class Pane:
 
     def __exit__(self, *exc):
         self.close()
+
+
+class PaneTestCase(unittest.TestCase):
+    """A test with a temporary folder of files, and panes whose viewer starts in it."""
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="pagorin-e2e-files-")
+        self.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def write(self, name, data):
+        path = self.path(name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(data)
+        return path
+
+    def pane(self, *args, **kw):
+        p = Pane(list(args), cwd=self.dir, **kw)
+        self.addCleanup(p.close)
+        return p
