@@ -52,8 +52,38 @@ void install_signal_handlers() {
   action.sa_handler = note_signal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: the wait for input must wake up
-  for (int signo : kEndingSignals) ::sigaction(signo, &action, nullptr);
+  for (int signo : kEndingSignals) {
+    // A signal the caller ignores (nohup, a background job's SIGINT) stays ignored.
+    struct sigaction before {};
+    if (::sigaction(signo, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    ::sigaction(signo, &action, nullptr);
+  }
   for (int signo : {SIGWINCH, SIGTSTP, SIGCONT}) ::sigaction(signo, &action, nullptr);
+}
+
+// What the signals that came since the last look ask for.
+struct PendingSignals {
+  int ending = 0;  // the first signal that ends the run, or 0
+  bool suspended = false;
+  bool resized = false;  // or continued after a stop: the terminal may have changed
+};
+
+PendingSignals take_signals() {
+  PendingSignals pending;
+  unsigned char signals[64];
+  ssize_t got;
+  while ((got = ::read(g_signal_pipe[0], signals, sizeof signals)) > 0) {
+    for (ssize_t i = 0; i < got; ++i) {
+      if (signals[i] == SIGWINCH || signals[i] == SIGCONT) {
+        pending.resized = true;
+      } else if (signals[i] == SIGTSTP) {
+        pending.suspended = true;
+      } else if (pending.ending == 0) {
+        pending.ending = signals[i];
+      }
+    }
+  }
+  return pending;
 }
 
 // Ctrl-S and Ctrl-Q are keys like any other, not the terminal's flow control, which
@@ -181,6 +211,18 @@ const KeyName kExtraSequences[] = {
     {kTextKey + '=', "\x1bOX", 3},
 };
 
+struct KeypadName {
+  const char* name;
+  int code;
+};
+
+const KeypadName kKeypadNames[] = {
+    {"ka2", KEY_UP},          {"kc2", KEY_DOWN},        {"kb1", KEY_LEFT},
+    {"kb3", KEY_RIGHT},       {"kpZRO", KEY_IC},        {"kpDOT", KEY_DC},
+    {"kpADD", kTextKey + '+'}, {"kpSUB", kTextKey + '-'}, {"kpMUL", kTextKey + '*'},
+    {"kpDIV", kTextKey + '/'}, {"kpCMA", kTextKey + ','},
+};
+
 std::string notice_text(int height, int width) {
   return "pagorin needs a terminal of at least 80x25; this one is " +
          std::to_string(width) + "x" + std::to_string(height) + ".";
@@ -244,6 +286,20 @@ TerminalDevice::TerminalDevice(bool utf8) : curses_(std::make_unique<Curses>()) 
   }
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == '\0') throw TerminalUnavailable("TERM is not set");
+
+  // A terminal that cannot place the cursor cannot show the console. Asked before
+  // curses starts, so that nothing is written to it.
+  int setup_error = 0;
+  if (setupterm(term, STDOUT_FILENO, &setup_error) != OK) {
+    throw TerminalUnavailable(std::string("unknown or unusable terminal type '") + term + "'");
+  }
+  const char* cup = tigetstr("cup");
+  const bool places_cursor = cup != nullptr && cup != reinterpret_cast<char*>(-1);
+  del_curterm(cur_term);
+  if (!places_cursor) {
+    throw TerminalUnavailable(std::string("terminal type '") + term +
+                              "' cannot place the cursor");
+  }
 
   // Our handlers first: ncurses then leaves these signals alone.
   install_signal_handlers();
@@ -321,29 +377,12 @@ void TerminalDevice::draw() {
 
 void TerminalDevice::bell() { ::beep(); }
 
-void TerminalDevice::handle_signals() {
-  unsigned char signals[64];
-  int ending = 0;
-  bool resized = false;
-  bool suspended = false;
-  ssize_t got;
-  while ((got = ::read(g_signal_pipe[0], signals, sizeof signals)) > 0) {
-    for (ssize_t i = 0; i < got; ++i) {
-      if (signals[i] == SIGWINCH || signals[i] == SIGCONT) {
-        resized = true;  // continued after a stop: the terminal may have changed too
-      } else if (signals[i] == SIGTSTP) {
-        suspended = true;
-      } else if (ending == 0) {
-        ending = signals[i];
-      }
-    }
-  }
-  if (ending != 0) throw ConsoleInterrupted{ending};
-  if (suspended) {
-    suspend();
-    resized = true;
-  }
-  if (resized) {
+bool TerminalDevice::handle_signals() {
+  const PendingSignals pending = take_signals();
+  if (pending.ending != 0) throw ConsoleInterrupted{pending.ending};
+  if (pending.suspended) suspend();
+  const bool redraw = pending.suspended || pending.resized;
+  if (redraw) {
     reset_prog_mode();
     struct winsize size {};
     if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
@@ -353,10 +392,17 @@ void TerminalDevice::handle_signals() {
     clearok(curscr, TRUE);
     draw();
   }
+  return redraw;
 }
 
-int TerminalDevice::take_input(std::deque<Key>& keys) {
-  handle_signals();
+int TerminalDevice::take_input(std::deque<Key>& keys) { return take_keys(keys, false); }
+
+// With `chords`, an Esc followed at once by a character is one Alt chord. That holds
+// only for the first keys after an idle wait: keys that piled up while the viewer was
+// busy (or stopped) come one right after the other whatever time there was between
+// them, and an Esc among them is an Esc.
+int TerminalDevice::take_keys(std::deque<Key>& keys, bool chords) {
+  if (handle_signals()) chords = false;
   int presses = 0;
   wint_t ch;
   int kind;
@@ -368,7 +414,7 @@ int TerminalDevice::take_input(std::deque<Key>& keys) {
       after_escape = false;
       if (ch == KEY_RESIZE) continue;
       keys.push_back(function_key(static_cast<int>(ch)));
-    } else if (after_escape && ch != kEscape) {
+    } else if (chords && after_escape && ch != kEscape) {
       after_escape = false;
       keys.back() = kChordKey;  // Alt and a key: one press, not two
       continue;
@@ -389,18 +435,28 @@ int TerminalDevice::take_input(std::deque<Key>& keys) {
 
 // The console's key for a curses key code.
 Key TerminalDevice::function_key(int code) {
-  if (code >= kTextKey && code < kTextKey + kAsciiEnd) {
-    return Key(1, static_cast<char>(code - kTextKey));
+  // Keypad keys some terminal descriptions name as extended capabilities (xterm's):
+  // curses gives them codes of its own, known only by name.
+  if (code > KEY_MAX) {
+    if (const char* name = keyname(code)) {
+      for (const KeypadName& k : kKeypadNames) {
+        if (std::strcmp(name, k.name) == 0) code = k.code;
+      }
+    }
   }
   for (const KeyName& k : kKeyNames) {
     if (k.code == code) return Key(k.text, k.length);
+  }
+  if (code >= kTextKey && code < kTextKey + kAsciiEnd) {
+    return Key(1, static_cast<char>(code - kTextKey));
   }
   return Key("\0\0", 2);  // a key the viewer has no use for
 }
 
 int TerminalDevice::wait_input(std::deque<Key>& keys) {
+  bool woken = false;
   for (;;) {
-    const int presses = take_input(keys);
+    const int presses = take_keys(keys, woken);
     if (presses > 0) return presses;
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_signal_pipe[0], POLLIN, 0}};
     if (::poll(fds, 2, -1) < 0) {
@@ -410,6 +466,7 @@ int TerminalDevice::wait_input(std::deque<Key>& keys) {
     if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
       throw ConsoleInterrupted{SIGHUP};  // the terminal went away
     }
+    woken = true;
   }
 }
 
@@ -469,7 +526,20 @@ void TerminalDevice::wait_plain_key() {
   ::tcflush(STDIN_FILENO, TCIFLUSH);
   ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
   char byte;
-  [[maybe_unused]] ssize_t ignored = ::read(STDIN_FILENO, &byte, 1);
+  // A signal interrupts the read: one that ends the run ends it here too, with the
+  // terminal's modes back; Ctrl-Z stops; a resize changes nothing on a plain report.
+  while (::read(STDIN_FILENO, &byte, 1) < 0 && errno == EINTR) {
+    const PendingSignals pending = take_signals();
+    if (pending.ending != 0) {
+      ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+      throw ConsoleInterrupted{pending.ending};
+    }
+    if (pending.suspended) {
+      ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+      stop_until_continued();
+      ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    }
+  }
   ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
 }
 

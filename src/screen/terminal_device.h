@@ -46,7 +46,8 @@ class TerminalDevice : public ConsoleDevice {
  private:
   struct Curses;
   void draw();
-  void handle_signals();
+  bool handle_signals();  // whether a resize or a stop made it redraw
+  int take_keys(std::deque<Key>& keys, bool chords);
   void suspend();
   static Key function_key(int code);
   void place_cursor_after_console();

@@ -102,7 +102,9 @@ void TextScreen::write_number_line(int16_t n) {
 }
 
 Key TextScreen::poll_key() {
-  if (keys_.empty()) device_.take_input(keys_);
+  // Asked every turn, even with keys queued: a signal that ends the run or a resize must
+  // not wait behind keys typed ahead.
+  device_.take_input(keys_);
   if (keys_.empty()) return {};
   Key k = std::move(keys_.front());
   keys_.pop_front();

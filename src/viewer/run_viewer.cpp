@@ -1,6 +1,7 @@
 #include "viewer/run_viewer.h"
 
 #include <algorithm>
+#include <exception>
 #include <new>
 
 #include "document/line_reader.h"
@@ -130,6 +131,9 @@ int run_viewer(std::string_view command_line, TextScreen& screen, NameEncoding n
     return report_failure(error.code(), screen);
   } catch (const std::bad_alloc&) {
     return report_failure(error_code::kOutOfStringSpace, screen);
+  } catch (const std::exception&) {
+    // A failure of the library underneath that the program has no code of its own for.
+    return report_failure(error_code::kInternalError, screen);
   }
 }
 

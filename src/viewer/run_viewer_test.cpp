@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 
 #include "screen/text_screen.h"
 #include "test_support.h"
@@ -270,6 +271,17 @@ TEST_F(RunViewerTest, EveryFailureEndsInTheReportWithItsCode) {
     }
     EXPECT_TRUE(row_has_colours(run.cells, 25, 1, 80, 7, 0)) << c.name;
   }
+}
+
+TEST_F(RunViewerTest, AFailureWithoutACodeOfItsOwnIsReportedAsAnInternalError) {
+  write("f.txt", numbered_lines(40));
+  const auto library_failure = [] { throw std::length_error("vector::reserve"); };
+  const ViewerRun run = run_script("/OF.TXT", {{}, {{key::kDown}, 0, library_failure}, {{"k"}}});
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.status, 51);
+  ASSERT_FALSE(run.frames.empty());
+  EXPECT_EQ(row_text(run.frames.back(), 7, 32, 49), "ERROR NUMBER:  51 ");
+  EXPECT_EQ(row_text(run.frames.back(), 12, 34, 47), "Internal error");
 }
 
 TEST_F(RunViewerTest, AFileThatChangesWhileShownFailsAtTheNextVerticalKey) {

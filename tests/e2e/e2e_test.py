@@ -1,6 +1,7 @@
 """End-to-end tests: the real binary in tmux at 80x25, whole screens with colours."""
 
 import os
+import signal
 import subprocess
 import time
 import unittest
@@ -152,6 +153,19 @@ class ViewerTest(PaneTestCase):
         self.assertEqual(s.text(2, 1, 7), "ine 26 ", s.dump())
         self.assertIsNone(p.exit_status(timeout=0.2))
         p.send("Escape")
+        self.assertEqual(p.exit_status(), 0)
+
+    def test_esc_typed_while_the_viewer_could_not_read_is_still_esc(self):
+        # Keys that pile up while the viewer is held up arrive together: Esc then a
+        # letter is then no Alt chord, and Esc ends the run.
+        self.write("f.txt", numbered(100))
+        p = self.pane("/Of.txt")
+        p.wait_for_text(1, "ESC - EXIT")
+        pid = p.pid()
+        os.kill(pid, signal.SIGSTOP)
+        self.assertTrue(wait_until(lambda: process_state(pid) == "T"))
+        p.send("Escape", "q")
+        os.kill(pid, signal.SIGCONT)
         self.assertEqual(p.exit_status(), 0)
 
     def test_glyphs_whatever_the_locale_says_of_itself(self):

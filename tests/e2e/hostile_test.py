@@ -532,6 +532,7 @@ class TerminalTest(HostileCase):
             ("TERM unset", "env -u TERM", "2> %(err)s", "TERM"),
             ("TERM empty", "env TERM=", "2> %(err)s", "TERM"),
             ("TERM unknown", "env TERM=nosuch", "2> %(err)s", "nosuch"),
+            ("TERM that cannot place the cursor", "env TERM=dumb", "2> %(err)s", "dumb"),
         ]
         for name, around, redirect, named in cases:
             with self.subTest(name):
