@@ -35,12 +35,13 @@ void usage() {
       stderr);
 }
 
-std::optional<KeyBatch> parse_batch(const std::string& spec) {
+// One -k argument, key names joined by commas ("Down,F1"), as one batch of keys.
+std::optional<KeyBatch> parse_batch(const std::string& key_names) {
   KeyBatch batch;
   std::size_t start = 0;
   for (;;) {
-    const std::size_t comma = spec.find(',', start);
-    const std::string name = spec.substr(start, comma - start);
+    const std::size_t comma = key_names.find(',', start);
+    const std::string name = key_names.substr(start, comma - start);
     const pagorin::Key key = pagorin::pictures::key_named(name);
     if (key.empty()) {
       std::fprintf(stderr, "screen_picture: unknown key '%s'\n", name.c_str());
