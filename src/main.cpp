@@ -34,11 +34,10 @@ bool take_locale() {
   const bool plain = ctype == nullptr || std::strcmp(ctype, "C") == 0 ||
                      std::strcmp(ctype, "POSIX") == 0;
   if (!plain) return false;
-  for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"}) {
+  for (const char* name : {"C.UTF-8", "en_US.UTF-8"}) {
     if (std::setlocale(LC_CTYPE, name) != nullptr && codeset_is_utf8()) return true;
   }
-  std::setlocale(LC_CTYPE, "C");
-  return false;
+  return false;  // a failed setlocale leaves the locale as it was
 }
 
 }  // namespace

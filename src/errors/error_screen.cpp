@@ -30,12 +30,7 @@ constexpr int kInstructionColumn = 8;
 constexpr int kBoxCentre = 40;
 constexpr int kBoxPadding = 4;  // two blanks on each side of the message
 
-using glyph::kBottomLeft;
-using glyph::kBottomRight;
-using glyph::kHorizontal;
-using glyph::kTopLeft;
-using glyph::kTopRight;
-using glyph::kVertical;
+using namespace glyph;  // the frame pieces
 
 }  // namespace
 

@@ -9,12 +9,7 @@ namespace pagorin {
 namespace {
 
 constexpr int kInner = kHelpWidth - 2;
-using glyph::kBottomLeft;
-using glyph::kBottomRight;
-using glyph::kHorizontal;
-using glyph::kTopLeft;
-using glyph::kTopRight;
-using glyph::kVertical;
+using namespace glyph;  // the frame pieces
 
 std::string framed(std::string_view inner) {
   std::string row(1, kVertical);

@@ -158,10 +158,10 @@ char ascii_stand_in(uint8_t b) {
 constexpr int kTextKey = 0x7000;
 constexpr int kAsciiEnd = 0x80;
 
-// The key of an Alt (Meta) chord: the terminal sends Esc and the key together. The PC
-// knows such chords as extended keys, which the viewer passes over; they must not end
-// the run as an Esc would.
-const std::string kChordKey("\0\0", 2);
+// An extended key the viewer has no use for. An Alt (Meta) chord is one too: the
+// terminal sends Esc and the key together, the PC knows the chord as an extended key,
+// and it must not end the run as an Esc would.
+const Key kUnusedKey("\0\0", 2);
 constexpr wint_t kEscape = 27;
 
 struct KeyName {
@@ -416,7 +416,7 @@ int TerminalDevice::take_keys(std::deque<Key>& keys, bool chords) {
       keys.push_back(function_key(static_cast<int>(ch)));
     } else if (chords && after_escape && ch != kEscape) {
       after_escape = false;
-      keys.back() = kChordKey;  // Alt and a key: one press, not two
+      keys.back() = kUnusedKey;  // Alt and a key: one press, not two
       continue;
     } else {
       after_escape = ch == kEscape;
@@ -450,7 +450,7 @@ Key TerminalDevice::function_key(int code) {
   if (code >= kTextKey && code < kTextKey + kAsciiEnd) {
     return Key(1, static_cast<char>(code - kTextKey));
   }
-  return Key("\0\0", 2);  // a key the viewer has no use for
+  return kUnusedKey;
 }
 
 int TerminalDevice::wait_input(std::deque<Key>& keys) {
@@ -471,15 +471,15 @@ int TerminalDevice::wait_input(std::deque<Key>& keys) {
 }
 
 // Ctrl-Z: the terminal goes back to the shell's modes, with the cursor visible where
-// end() would leave it, and the process stops; once continued, the caller redraws.
-// Not endwin: the refresh after it would enter the alternate screen again.
+// end() would leave it, and the process stops; once continued, the caller takes the
+// program's modes back and redraws. Not endwin: the refresh after it would enter the
+// alternate screen again.
 void TerminalDevice::suspend() {
   curs_set(1);
   place_cursor_after_console();
   def_prog_mode();
   reset_shell_mode();
   stop_until_continued();
-  reset_prog_mode();
   curs_set(0);
 }
 

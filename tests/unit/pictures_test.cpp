@@ -90,12 +90,7 @@ std::string frame(char left, char fill, char right, std::size_t inner) {
                    std::string(1, right));
 }
 
-using glyph::kBottomLeft;
-using glyph::kBottomRight;
-using glyph::kHorizontal;
-using glyph::kTopLeft;
-using glyph::kTopRight;
-using glyph::kVertical;
+using namespace glyph;  // the frame pieces
 const std::string kBar = "\u2588";
 
 // ---- The drawing ------------------------------------------------------------------
