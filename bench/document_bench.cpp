@@ -136,13 +136,13 @@ class KeyPressDevice : public ConsoleDevice {
     }
   }
   void bell() override {}
-  int take_input(std::deque<Key>&) override { return 0; }
+  int take_input(std::deque<Key>&, std::size_t) override { return 0; }
   void end() override {}
   void write_plain(std::string_view) override {}
   bool plain_is_console() override { return false; }
   void wait_plain_key() override {}
 
-  int wait_input(std::deque<Key>& keys) override {
+  int wait_input(std::deque<Key>& keys, std::size_t) override {
     const auto now = Clock::now();
     switch (phase_) {
       case Phase::kStarted:

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "screen/console_device.h"
-#include "screen/terminal_device.h"
+#include "terminal/terminal_device.h"
 #include "screen/text_screen.h"
 #include "viewer/options.h"
 #include "viewer/run_viewer.h"
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     try {
       status = pagorin::run_viewer(command_line, screen, names);
       screen.present();
-    } catch (const pagorin::ConsoleInterrupted& interrupted) {
+    } catch (const pagorin::RunInterrupted& interrupted) {
       status = kSignalStatusBase + interrupted.signal;
     }
     device.end();

@@ -16,6 +16,7 @@
 #endif
 
 #include "errors/viewer_error.h"
+#include "terminal/signals.h"
 
 namespace pagorin {
 namespace {
@@ -121,9 +122,16 @@ bool LineReader::fill() {
   if (file_ended_) return false;
   char* block = buffer_.get();
   ssize_t got;
-  do {
+  // A signal that ends the run is looked for before every block, so a huge file does not
+  // hold it up; one that interrupts a read that blocks ends the read for good.
+  for (;;) {
+    if (const int signo = ending_signal(); signo != 0) {
+      close();
+      throw RunInterrupted{signo};
+    }
     got = ::read(fd_, block, kBlockSize);
-  } while (got < 0 && errno == EINTR);
+    if (got >= 0 || errno != EINTR) break;
+  }
   if (got < 0) {
     const int err = errno;
     close();

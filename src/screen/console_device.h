@@ -5,39 +5,14 @@
 // and a scripted one for tests. Nothing else in the program touches a terminal.
 #pragma once
 
-#include <array>
-#include <cstdint>
+#include <cstddef>
 #include <deque>
-#include <string>
 #include <string_view>
 
+#include "screen/console_cells.h"
+#include "terminal/signals.h"
+
 namespace pagorin {
-
-constexpr int kScreenRows = 25;
-constexpr int kScreenColumns = 80;
-
-// One character cell: a code page 437 byte and its PC colours (foreground 0 to 31,
-// where 16 to 31 blink; background 0 to 15).
-struct Cell {
-  uint8_t byte = ' ';
-  uint8_t fg = 7;
-  uint8_t bg = 0;
-  bool operator==(const Cell&) const = default;
-};
-
-using CellRow = std::array<Cell, kScreenColumns>;
-using CellGrid = std::array<CellRow, kScreenRows>;
-
-// A key as the console delivers it: one character for an ordinary key (Esc is "\x1b"),
-// or character 0 followed by the scan code for an extended key.
-using Key = std::string;
-
-// Raised by a device while it waits for input when the process got SIGINT, SIGTERM,
-// SIGHUP or SIGQUIT (or the terminal went away). It is not a ViewerError: the run ends
-// at once, without the error screen, with status 128 + signal.
-struct ConsoleInterrupted {
-  int signal;
-};
 
 class ConsoleDevice {
  public:
@@ -50,14 +25,17 @@ class ConsoleDevice {
   // Rings the bell.
   virtual void bell() = 0;
 
-  // Appends the keys that are waiting, without blocking. Returns the number of key
-  // presses seen, which counts presses of a modifier key alone that deliver no key.
-  virtual int take_input(std::deque<Key>& keys) = 0;
+  // Appends at most `limit` of the keys that are waiting, without blocking; the rest stay
+  // where they are (in the terminal's own buffer), in order, for a later call. Returns
+  // the number of key presses taken, which counts presses of a modifier key alone that
+  // deliver no key. With a limit of 0 it only looks at what happened meanwhile (a
+  // signal, a resize). Throws RunInterrupted when a signal has asked the run to end.
+  virtual int take_input(std::deque<Key>& keys, std::size_t limit) = 0;
 
-  // Blocks until at least one new key press arrives, then appends the keys as
-  // take_input does and returns the number of presses (one or more). Throws
-  // ConsoleInterrupted when a terminating signal arrives while waiting.
-  virtual int wait_input(std::deque<Key>& keys) = 0;
+  // Blocks until at least one new key press arrives, then appends keys as take_input
+  // does and returns the number of presses (one or more). Throws RunInterrupted when a
+  // signal that ends the run arrives while waiting, or the terminal goes away.
+  virtual int wait_input(std::deque<Key>& keys, std::size_t limit) = 0;
 
   // Gives the console back: the last frame stays visible, the cursor is shown where
   // the console's cursor stands. Safe to call more than once.

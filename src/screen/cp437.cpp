@@ -141,4 +141,48 @@ std::string cp437_to_utf8(std::string_view cp437) {
 
 void append_glyph_utf8(std::string& out, uint8_t b) { append_utf8(out, cp437_glyph(b)); }
 
+char cp437_line_drawing(uint8_t b) {
+  switch (b) {
+    case 179: case 186: return 'x';
+    case 180: case 181: case 182: case 185: return 'u';
+    case 183: case 184: case 187: case 191: return 'k';
+    case 188: case 189: case 190: case 217: return 'j';
+    case 192: case 200: case 211: case 212: return 'm';
+    case 193: case 202: case 207: case 208: return 'v';
+    case 194: case 203: case 209: case 210: return 'w';
+    case 195: case 198: case 199: case 204: return 't';
+    case 196: case 205: return 'q';
+    case 197: case 206: case 215: case 216: return 'n';
+    case 201: case 213: case 214: case 218: return 'l';
+    case 219: case 220: case 221: case 222: case 223: case 254: return '0';
+    case 176: return 'h';
+    case 177: case 178: return 'a';
+    case 248: return 'f';
+    case 241: return 'g';
+    case 249: case 250: case 7: return '~';
+    case 243: return 'y';
+    case 242: return 'z';
+    case 227: return '{';
+    case 156: return '}';
+    case 24: return '-';
+    case 25: return '.';
+    case 26: return '+';
+    case 27: return ',';
+    case 4: return '`';
+    default: return 0;
+  }
+}
+
+char cp437_ascii_stand_in(uint8_t b) {
+  static constexpr char kLow[] = " @@****.o.Oooff*><|!PS-|^v><L-^v";
+  static constexpr char kHigh[] =
+      "CueaaaaceeeiiiAA" "EaAooouuyOUcLYPf" "aiounNao?--24!<>"
+      "################" "################" "################"
+      "aBGpSsmtFTOd8fEn" "=+><||/=o.. n2# ";
+  if (b < 32) return kLow[b];
+  if (b == 127) return '^';
+  if (b < 128) return static_cast<char>(b);
+  return kHigh[b - 128];
+}
+
 }  // namespace pagorin

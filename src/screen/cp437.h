@@ -42,4 +42,13 @@ std::string cp437_to_utf8(std::string_view cp437);
 // 127 included, as the glyph a PC screen shows for it.
 void append_glyph_utf8(std::string& out, uint8_t b);
 
+// Where the terminal cannot show Unicode (a locale of another character set), a cell is
+// drawn with the terminal's own line-drawing set where that set has the shape: the
+// letter the set uses for it (its "acsc" code), or 0 when it has none.
+char cp437_line_drawing(uint8_t b);
+
+// Otherwise an ASCII character that stands for the glyph: the letter without its accent,
+// a shade as '#', a control glyph as a look-alike. Never a control byte.
+char cp437_ascii_stand_in(uint8_t b);
+
 }  // namespace pagorin

@@ -12,29 +12,38 @@ void ScriptedDevice::show(const CellGrid& cells, int cursor_row, int cursor_colu
   cursor_column_ = cursor_column;
 }
 
-int ScriptedDevice::deliver(KeyBatch& batch, std::deque<Key>& keys) {
+int ScriptedDevice::arrive(KeyBatch& batch) {
   if (batch.on_arrival) std::exchange(batch.on_arrival, nullptr)();
-  const int presses = static_cast<int>(batch.keys.size()) + batch.modifier_presses;
-  for (Key& k : batch.keys) keys.push_back(std::move(k));
+  for (Key& k : batch.keys) keyboard_.push_back(std::move(k));
   batch.keys.clear();
-  batch.modifier_presses = 0;
-  return presses;
+  return std::exchange(batch.modifier_presses, 0);
 }
 
-int ScriptedDevice::take_input(std::deque<Key>& keys) {
+int ScriptedDevice::take_from_keyboard(std::deque<Key>& keys, std::size_t limit) {
+  int taken = 0;
+  while (static_cast<std::size_t>(taken) < limit && !keyboard_.empty()) {
+    keys.push_back(std::move(keyboard_.front()));
+    keyboard_.pop_front();
+    ++taken;
+  }
+  return taken;
+}
+
+int ScriptedDevice::take_input(std::deque<Key>& keys, std::size_t limit) {
+  int presses = 0;
   // Only the first batch is in the keyboard without a wait.
   if (next_batch_ == 0 && !script_.empty()) {
     next_batch_ = 1;
-    return deliver(script_[0], keys);
+    presses += arrive(script_[0]);
   }
-  return 0;
+  return presses + take_from_keyboard(keys, limit);
 }
 
-int ScriptedDevice::wait_input(std::deque<Key>& keys) {
+int ScriptedDevice::wait_input(std::deque<Key>& keys, std::size_t limit) {
   ++waits_;
-  take_input(keys);  // the first batch was in the keyboard all along
+  take_input(keys, limit);  // the first batch was in the keyboard all along
   while (next_batch_ < script_.size()) {
-    const int presses = deliver(script_[next_batch_++], keys);
+    const int presses = arrive(script_[next_batch_++]) + take_from_keyboard(keys, limit);
     if (presses > 0) return presses;
   }
   throw ScriptEnded{};

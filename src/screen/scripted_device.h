@@ -5,9 +5,11 @@
 // next keys would. A batch may hold a press of a modifier key alone, which delivers no
 // key. When the program waits and the script has nothing left, the device throws
 // ScriptEnded, so a test can stop a run that would otherwise wait forever and look at
-// the console as it then stands.
+// the console as it then stands. Like a terminal, it hands over no more keys than asked
+// for: the rest of an arrived batch stays in the keyboard, in order.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -33,8 +35,8 @@ class ScriptedDevice : public ConsoleDevice {
 
   void show(const CellGrid& cells, int cursor_row, int cursor_column) override;
   void bell() override { ++bells_; }
-  int take_input(std::deque<Key>& keys) override;
-  int wait_input(std::deque<Key>& keys) override;
+  int take_input(std::deque<Key>& keys, std::size_t limit) override;
+  int wait_input(std::deque<Key>& keys, std::size_t limit) override;
   void end() override { ended_ = true; }
   void write_plain(std::string_view text) override { plain_output_ += text; }
   bool plain_is_console() override { return plain_is_console_; }
@@ -51,10 +53,13 @@ class ScriptedDevice : public ConsoleDevice {
   int last_cursor_column() const { return cursor_column_; }
 
  private:
-  int deliver(KeyBatch& batch, std::deque<Key>& keys);
+  // A batch comes into the keyboard; returns its presses of a modifier key alone.
+  int arrive(KeyBatch& batch);
+  int take_from_keyboard(std::deque<Key>& keys, std::size_t limit);
 
   std::vector<KeyBatch> script_;
   std::size_t next_batch_ = 0;
+  std::deque<Key> keyboard_;  // keys that arrived and were not taken yet
   std::vector<CellGrid> frames_;
   int bells_ = 0;
   int waits_ = 0;

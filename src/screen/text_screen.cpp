@@ -1,5 +1,6 @@
 #include "screen/text_screen.h"
 
+#include <algorithm>
 #include <string>
 
 #include "errors/viewer_error.h"
@@ -103,27 +104,32 @@ void TextScreen::write_number_line(int16_t n) {
 
 Key TextScreen::poll_key() {
   // Asked every turn, even with keys queued: a signal that ends the run or a resize must
-  // not wait behind keys typed ahead.
-  device_.take_input(keys_);
+  // not wait behind keys typed ahead. A key is taken from the device only when none is
+  // queued, so keys typed ahead wait in the device, however many there are.
+  device_.take_input(keys_, keys_.empty() ? 1 : 0);
   if (keys_.empty()) return {};
   Key k = std::move(keys_.front());
   keys_.pop_front();
   return k;
 }
 
+std::size_t TextScreen::queue_room() const {
+  return keys_.size() < kKeyQueueCapacity ? kKeyQueueCapacity - keys_.size() : 0;
+}
+
 void TextScreen::wait_key() {
   // Everything typed so far counts as typed ahead: only a press after this point ends
   // the wait.
-  device_.take_input(keys_);
+  device_.take_input(keys_, queue_room());
   present();
-  device_.wait_input(keys_);
+  device_.wait_input(keys_, std::max<std::size_t>(queue_room(), 1));
 }
 
 Key TextScreen::read_key() {
-  if (keys_.empty()) device_.take_input(keys_);
+  if (keys_.empty()) device_.take_input(keys_, 1);
   while (keys_.empty()) {
     present();
-    device_.wait_input(keys_);
+    device_.wait_input(keys_, 1);
   }
   Key k = std::move(keys_.front());
   keys_.pop_front();
@@ -131,8 +137,9 @@ Key TextScreen::read_key() {
 }
 
 void TextScreen::wait_for_input() {
+  if (!keys_.empty()) return;
   present();
-  device_.wait_input(keys_);
+  device_.wait_input(keys_, 1);
 }
 
 void TextScreen::present() { device_.show(cells_, row_, cursor_column()); }

@@ -7,16 +7,22 @@
 // ConsoleDevice only when the program is about to wait for a key.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <string_view>
 
+#include "screen/console_cells.h"
 #include "screen/console_device.h"
 
 namespace pagorin {
 
 // Rows 1 to 24 scroll; row 25 never does.
 constexpr int kScrollRows = 24;
+// The most keys the console holds taken from the device: what a wait for a new key
+// press must set aside first. The terminal's own buffer holds no more than this (the
+// kernel's 4 KiB), and beyond it keys stay where they are.
+constexpr std::size_t kKeyQueueCapacity = 4096;
 // Tab stops lie at columns 9, 17, ..., 73.
 constexpr int kTabWidth = 8;
 constexpr int kLastTabStop = 73;
@@ -31,18 +37,6 @@ enum PcColour : int {
   kWhite = 15,
 };
 
-namespace key {
-inline const Key kEsc = "\x1b";
-inline const Key kUp = std::string("\0H", 2);
-inline const Key kDown = std::string("\0P", 2);
-inline const Key kLeft = std::string("\0K", 2);
-inline const Key kRight = std::string("\0M", 2);
-inline const Key kHome = std::string("\0G", 2);
-inline const Key kEnd = std::string("\0O", 2);
-inline const Key kPgUp = std::string("\0I", 2);
-inline const Key kPgDn = std::string("\0Q", 2);
-inline const Key kF1 = std::string("\0;", 2);
-}  // namespace key
 
 class TextScreen {
  public:
@@ -89,6 +83,7 @@ class TextScreen {
   ConsoleDevice& device() { return device_; }
 
  private:
+  std::size_t queue_room() const;
   void put_glyph(uint8_t byte);
   void act_on(uint8_t byte);
   void line_break();

@@ -113,6 +113,9 @@ int view(std::string_view command_line, TextScreen& screen, NameEncoding names) 
     state.line_count = 1;
     state.usage_mode = true;
   } else {
+    // Counting a large file takes a while: until then the terminal shows the cleared
+    // screen and the echoes, not the shell's old text.
+    screen.present();
     load_document(state, window, reader);
   }
   state.top_line = 1;

@@ -24,6 +24,13 @@ std::string numbered_lines(int count) {
   return text;
 }
 
+// The frames a file-mode run showed where it waited for keys: the first frame it shows,
+// while the file is counted (the cleared screen and the echoes), is left out.
+std::vector<CellGrid> at_waits(const ViewerRun& run) {
+  if (run.frames.empty()) return {};
+  return std::vector<CellGrid>(run.frames.begin() + 1, run.frames.end());
+}
+
 int shown_top_line(const ViewerRun& run) {
   const std::string row = row_text(run.frames.back(), 1);
   return std::stoi(row.substr(4));
@@ -74,9 +81,10 @@ TEST_F(RunViewerTest, VerticalKeysMoveTheTopLineWithinItsClamps) {
     for (const Key& k : c.keys) script.push_back({{k}});
     const ViewerRun run = run_script("/OF.TXT", script);
     ASSERT_FALSE(run.finished) << c.name;
-    ASSERT_EQ(run.frames.size(), c.keys.size() + 1) << c.name;
+    const std::vector<CellGrid> frames = at_waits(run);
+    ASSERT_EQ(frames.size(), c.keys.size() + 1) << c.name;
     for (std::size_t i = 0; i < c.tops.size(); ++i) {
-      const std::string row = row_text(run.frames[i + 1], 1);
+      const std::string row = row_text(frames[i + 1], 1);
       EXPECT_EQ(std::stoi(row.substr(4)), c.tops[i]) << c.name << ", key " << i + 1;
     }
   }
@@ -156,7 +164,8 @@ TEST_F(RunViewerTest, UnknownKeysDoNothing) {
   const Key f2 = std::string("\0<", 2);
   const ViewerRun run = run_script("/OF.TXT", one_by_one({"x", "5", "\r", f2, "\x1b\x1b"}));
   EXPECT_FALSE(run.finished);
-  for (const CellGrid& frame : run.frames) EXPECT_EQ(frame, run.frames.front());
+  const std::vector<CellGrid> frames = at_waits(run);
+  for (const CellGrid& frame : frames) EXPECT_EQ(frame, frames.front());
 }
 
 TEST_F(RunViewerTest, UsagePageWhenNoFileIsNamed) {
@@ -191,8 +200,8 @@ TEST_F(RunViewerTest, UsageTextLinesFitTheScreen) {
 TEST_F(RunViewerTest, F1ShowsTheBoxAndTheClosingKeyThenActs) {
   write("f.txt", numbered_lines(100));
   const ViewerRun down = run_script("/OF.TXT", one_by_one({key::kF1, key::kDown}));
-  ASSERT_EQ(down.frames.size(), 3u);
-  EXPECT_EQ(row_text(down.frames[1], 8, 35, 48), "OLM READER 1.1");
+  ASSERT_EQ(at_waits(down).size(), 3u);
+  EXPECT_EQ(row_text(at_waits(down)[1], 8, 35, 48), "OLM READER 1.1");
   EXPECT_EQ(shown_top_line(down), 2);
   EXPECT_EQ(row_text(down.cells, 8, 1, 7), "line 8 ");  // redrawn over the box
 
@@ -201,20 +210,20 @@ TEST_F(RunViewerTest, F1ShowsTheBoxAndTheClosingKeyThenActs) {
   EXPECT_EQ(esc.status, 0);
 
   const ViewerRun again = run_script("/OF.TXT", one_by_one({key::kF1, key::kF1}));
-  ASSERT_EQ(again.frames.size(), 3u);
-  EXPECT_EQ(row_text(again.frames[2], 8, 35, 48), "OLM READER 1.1");
+  ASSERT_EQ(at_waits(again).size(), 3u);
+  EXPECT_EQ(row_text(at_waits(again)[2], 8, 35, 48), "OLM READER 1.1");
 
   const ViewerRun letter = run_script("/OF.TXT", one_by_one({key::kF1, "q"}));
-  ASSERT_EQ(letter.frames.size(), 3u);
-  EXPECT_EQ(letter.frames[2], letter.frames[0]);
+  ASSERT_EQ(at_waits(letter).size(), 3u);
+  EXPECT_EQ(at_waits(letter)[2], at_waits(letter)[0]);
 }
 
 TEST_F(RunViewerTest, KeysTypedAheadOfTheBoxReachTheLoopFirstInOrder) {
   write("f.txt", numbered_lines(100));
   // F1, then Down Down typed before the box is up; then a new press (Right) closes it.
   const ViewerRun run = run_script("/OF.TXT", {{{key::kF1, key::kDown, key::kDown}}, {{key::kRight}}});
-  ASSERT_EQ(run.frames.size(), 2u);  // the box, then the screen after all three keys
-  EXPECT_EQ(row_text(run.frames[0], 7, 8, 8), std::string(1, static_cast<char>(218)));
+  ASSERT_EQ(at_waits(run).size(), 2u);  // the box, then the screen after all three keys
+  EXPECT_EQ(row_text(at_waits(run)[0], 7, 8, 8), std::string(1, static_cast<char>(218)));
   EXPECT_EQ(shown_top_line(run), 3);
   EXPECT_EQ(shown_left_column(run), 2);
 }
@@ -222,15 +231,15 @@ TEST_F(RunViewerTest, KeysTypedAheadOfTheBoxReachTheLoopFirstInOrder) {
 TEST_F(RunViewerTest, AModifierAloneClosesTheBoxAndLeavesNoKey) {
   write("f.txt", numbered_lines(100));
   const ViewerRun run = run_script("/OF.TXT", {{}, {{key::kF1}}, {{}, 1}});
-  ASSERT_EQ(run.frames.size(), 3u);
-  EXPECT_EQ(run.frames[2], run.frames[0]);
+  ASSERT_EQ(at_waits(run).size(), 3u);
+  EXPECT_EQ(at_waits(run)[2], at_waits(run)[0]);
 }
 
 TEST_F(RunViewerTest, TheBoxLeavesNothingBelowAShortFile) {
   write("f.txt", "only line\r\n");
   const ViewerRun run = run_script("/OF.TXT", one_by_one({key::kF1, "x"}));
-  ASSERT_EQ(run.frames.size(), 3u);
-  EXPECT_EQ(run.frames[2], run.frames[0]) << screen_dump(run.frames[2]);
+  ASSERT_EQ(at_waits(run).size(), 3u);
+  EXPECT_EQ(at_waits(run)[2], at_waits(run)[0]) << screen_dump(at_waits(run)[2]);
 }
 
 struct FailureCase {

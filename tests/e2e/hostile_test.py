@@ -475,10 +475,15 @@ class TerminalTest(HostileCase):
                 p = self.reach(state)
                 before = p.settle()
                 def notice(s):
-                    self.assertTrue(s.row(1).startswith(NOTICE), s.dump())
-                    self.assertRows(s, 2, [" " * p.width] * (p.height - 1))
+                    # The notice reads whole at any width: broken at blanks over as
+                    # many rows as it needs, the rest of the screen blank.
+                    rows = [s.row(r).rstrip() for r in range(1, p.height + 1)]
+                    used = [r for r in rows if r]
+                    self.assertEqual(" ".join(used), "%s; this one is %dx%d."
+                                     % (NOTICE, p.width, p.height), s.dump())
+                    self.assertEqual(rows[:len(used)], used, s.dump())
 
-                for width, height in ((60, 20), (80, 24), (79, 40)):
+                for width, height in ((60, 20), (80, 24), (79, 40), (40, 10), (20, 5)):
                     p.resize(width, height)
                     self.eventually(p, notice)
                 p.resize(80, 25)

@@ -1,0 +1,163 @@
+#include "terminal/key_decoder.h"
+
+#include "screen/cp437.h"
+
+namespace pagorin {
+namespace {
+
+constexpr char kEscape = '\x1b';
+constexpr char kDelete = '\x7f';
+constexpr char kBackspace = '\b';
+
+Key scan(char code) { return Key{'\0', code}; }
+
+struct BuiltIn {
+  const char* bytes;
+  char scan_code;  // the extended key's scan code, or 0 for a character key
+  char character;
+};
+
+// The PC's scan codes for the keys a terminal can send.
+constexpr char kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63, kF6 = 64, kF7 = 65,
+               kF8 = 66, kF9 = 67, kF10 = 68, kF11 = '\x85', kF12 = '\x86';
+constexpr char kHomeCode = 'G', kUpCode = 'H', kPgUpCode = 'I', kLeftCode = 'K',
+               kCentreCode = 'L', kRightCode = 'M', kEndCode = 'O', kDownCode = 'P',
+               kPgDnCode = 'Q', kInsertCode = 'R', kDeleteCode = 'S', kBackTabCode = 15;
+
+const BuiltIn kBuiltIns[] = {
+    // Cursor keys, in normal and in application mode.
+    {"\x1b[A", kUpCode, 0}, {"\x1bOA", kUpCode, 0},
+    {"\x1b[B", kDownCode, 0}, {"\x1bOB", kDownCode, 0},
+    {"\x1b[C", kRightCode, 0}, {"\x1bOC", kRightCode, 0},
+    {"\x1b[D", kLeftCode, 0}, {"\x1bOD", kLeftCode, 0},
+    {"\x1b[E", kCentreCode, 0}, {"\x1bOE", kCentreCode, 0},
+    // Home and End: xterm and VTE, the VT220 forms (Linux console, screen, tmux, PuTTY),
+    // rxvt's.
+    {"\x1b[H", kHomeCode, 0}, {"\x1bOH", kHomeCode, 0}, {"\x1b[1~", kHomeCode, 0},
+    {"\x1b[7~", kHomeCode, 0},
+    {"\x1b[F", kEndCode, 0}, {"\x1bOF", kEndCode, 0}, {"\x1b[4~", kEndCode, 0},
+    {"\x1b[8~", kEndCode, 0},
+    {"\x1b[2~", kInsertCode, 0}, {"\x1b[3~", kDeleteCode, 0},
+    {"\x1b[5~", kPgUpCode, 0}, {"\x1b[6~", kPgDnCode, 0},
+    {"\x1b[Z", kBackTabCode, 0},
+    // Function keys: xterm and VTE (SS3 P to S), rxvt and PuTTY (CSI 11~ to 14~), the
+    // Linux console (CSI [A to [E), and the common CSI 15~ to 24~.
+    {"\x1bOP", kF1, 0}, {"\x1bOQ", kF2, 0}, {"\x1bOR", kF3, 0}, {"\x1bOS", kF4, 0},
+    {"\x1b[11~", kF1, 0}, {"\x1b[12~", kF2, 0}, {"\x1b[13~", kF3, 0}, {"\x1b[14~", kF4, 0},
+    {"\x1b[[A", kF1, 0}, {"\x1b[[B", kF2, 0}, {"\x1b[[C", kF3, 0}, {"\x1b[[D", kF4, 0},
+    {"\x1b[[E", kF5, 0},
+    {"\x1b[15~", kF5, 0}, {"\x1b[17~", kF6, 0}, {"\x1b[18~", kF7, 0}, {"\x1b[19~", kF8, 0},
+    {"\x1b[20~", kF9, 0}, {"\x1b[21~", kF10, 0}, {"\x1b[23~", kF11, 0},
+    {"\x1b[24~", kF12, 0},
+    // The numeric keypad in application mode: the PC keypad without Num Lock.
+    {"\x1bOw", kHomeCode, 0}, {"\x1bOx", kUpCode, 0}, {"\x1bOy", kPgUpCode, 0},
+    {"\x1bOt", kLeftCode, 0}, {"\x1bOu", kCentreCode, 0}, {"\x1bOv", kRightCode, 0},
+    {"\x1bOq", kEndCode, 0}, {"\x1bOr", kDownCode, 0}, {"\x1bOs", kPgDnCode, 0},
+    {"\x1bOp", kInsertCode, 0}, {"\x1bOn", kDeleteCode, 0},
+    {"\x1bOM", 0, '\r'}, {"\x1bOj", 0, '*'}, {"\x1bOk", 0, '+'}, {"\x1bOl", 0, ','},
+    {"\x1bOm", 0, '-'}, {"\x1bOo", 0, '/'}, {"\x1bOX", 0, '='},
+};
+
+bool is_csi_parameter(unsigned char b) { return b >= 0x30 && b <= 0x3F; }
+bool is_csi_intermediate(unsigned char b) { return b >= 0x20 && b <= 0x2F; }
+bool is_csi_final(unsigned char b) { return b >= 0x40 && b <= 0x7E; }
+
+// The length of a control sequence (CSI) at the start of bytes, 0 when the bytes end
+// before its final byte.
+std::size_t csi_length(std::string_view bytes) {
+  std::size_t i = 2;
+  while (i < bytes.size() && is_csi_parameter(static_cast<unsigned char>(bytes[i]))) ++i;
+  while (i < bytes.size() && is_csi_intermediate(static_cast<unsigned char>(bytes[i]))) ++i;
+  if (i < bytes.size() && is_csi_final(static_cast<unsigned char>(bytes[i]))) return i + 1;
+  return 0;
+}
+
+// The number of bytes of the UTF-8 character that starts with lead, 0 if it cannot start
+// one.
+std::size_t utf8_length(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+}  // namespace
+
+KeyDecoder::KeyDecoder(bool utf8) : utf8_(utf8) {
+  for (const BuiltIn& b : kBuiltIns) {
+    sequences_.push_back({b.bytes, b.scan_code != 0 ? scan(b.scan_code) : Key(1, b.character)});
+  }
+}
+
+void KeyDecoder::add_sequence(std::string_view bytes, const Key& key) {
+  if (bytes.size() < 2 || bytes[0] != kEscape) return;  // only escape sequences are keys
+  for (Sequence& s : sequences_) {
+    if (s.bytes == bytes) {
+      s.key = key;
+      return;
+    }
+  }
+  sequences_.push_back({std::string(bytes), key});
+}
+
+DecodedKey KeyDecoder::decode(std::string_view bytes, bool complete, bool chords) const {
+  if (bytes.empty()) return {};
+  if (bytes[0] == kEscape) return decode_escape(bytes, complete, chords);
+  return decode_character(bytes, complete);
+}
+
+DecodedKey KeyDecoder::decode_character(std::string_view bytes, bool complete) const {
+  const auto lead = static_cast<unsigned char>(bytes[0]);
+  if (lead == static_cast<unsigned char>(kDelete)) return {true, Key(1, kBackspace), 1};
+  if (lead < 0x80 || !utf8_) return {true, Key(1, static_cast<char>(lead)), 1};
+  const std::size_t length = utf8_length(lead);
+  if (length == 0) return {true, Key(1, '?'), 1};  // not UTF-8: a stray byte
+  if (bytes.size() < length && !complete) return {};
+  char32_t code = lead & (0xFF >> (length + 1));
+  for (std::size_t i = 1; i < length; ++i) {
+    if (i >= bytes.size() || (static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80) {
+      return {true, Key(1, '?'), i};  // cut short: what came so far is one bad character
+    }
+    code = (code << 6) | (static_cast<unsigned char>(bytes[i]) & 0x3F);
+  }
+  return {true, Key(1, static_cast<char>(cp437_from_unicode(code))), length};
+}
+
+DecodedKey KeyDecoder::decode_escape(std::string_view bytes, bool complete,
+                                     bool chords) const {
+  // The longest known sequence that the bytes begin with; and whether more bytes could
+  // still make a longer known one.
+  const Sequence* match = nullptr;
+  bool longer_possible = false;
+  for (const Sequence& s : sequences_) {
+    if (bytes.starts_with(s.bytes)) {
+      if (match == nullptr || s.bytes.size() > match->bytes.size()) match = &s;
+    } else if (s.bytes.starts_with(bytes)) {
+      longer_possible = true;
+    }
+  }
+  if (longer_possible && !complete) return {};
+  if (match != nullptr) return {true, match->key, match->bytes.size()};
+
+  if (bytes.size() >= 2 && bytes[1] == '[') {
+    if (const std::size_t length = csi_length(bytes); length > 0) {
+      return {true, key::kUnused, length};  // a control sequence nobody here knows
+    }
+    if (!complete) return {};
+  } else if (bytes.size() >= 2 && bytes[1] == 'O') {
+    if (bytes.size() >= 3) return {true, key::kUnused, 3};
+    if (!complete) return {};
+  }
+  if (bytes.size() == 1) {
+    if (!complete) return {};
+    return {true, key::kEsc, 1};
+  }
+  // Esc and another key at once.
+  const DecodedKey next = decode(bytes.substr(1), complete, false);
+  if (!next.found) return {};
+  const bool next_is_escape_alone = bytes[1] == kEscape && next.length == 1;
+  if (!chords || next_is_escape_alone) return {true, key::kEsc, 1};
+  return {true, key::kUnused, 1 + next.length};
+}
+
+}  // namespace pagorin
