@@ -37,5 +37,27 @@ TEST(Cp437, Utf8TextBecomesCp437AndBack) {
   EXPECT_EQ(cp437_to_utf8("CAF\x82.TXT"), "CAF\xC3\xA9.TXT");
 }
 
+TEST(Cp437, StandInsWhereTheTerminalHasNoUnicode) {
+  struct {
+    uint8_t byte;
+    char line_drawing;  // the terminal's line-drawing letter, or 0
+    char ascii;
+  } cases[] = {
+      {196, 'q', '#'}, {179, 'x', '#'}, {218, 'l', '#'}, {191, 'k', '#'}, {192, 'm', '#'},
+      {217, 'j', '#'}, {219, '0', '#'}, {176, 'h', '#'}, {197, 'n', '#'}, {248, 'f', 'o'},
+      {130, 0, 'e'},   {'A', 0, 'A'},   {1, 0, '@'},     {13, 0, 'f'},    {27, ',', '<'},
+      {127, 0, '^'},   {0, 0, ' '},     {227, '{', 'p'}, {156, '}', 'L'},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(cp437_line_drawing(c.byte), c.line_drawing) << int(c.byte);
+    EXPECT_EQ(cp437_ascii_stand_in(c.byte), c.ascii) << int(c.byte);
+  }
+  // A stand-in is never a control byte, whatever the byte.
+  for (int b = 0; b < 256; ++b) {
+    const char a = cp437_ascii_stand_in(static_cast<uint8_t>(b));
+    EXPECT_TRUE(a >= 32 && a < 127) << b;
+  }
+}
+
 }  // namespace
 }  // namespace pagorin

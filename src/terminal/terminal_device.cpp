@@ -366,6 +366,9 @@ TerminalDevice::TerminalDevice(bool utf8) : curses_(std::make_unique<Curses>()) 
 
   // Our handlers first: curses then leaves these signals alone.
   install_signal_handlers();
+  if (signal_wake_fd() < 0) {
+    throw TerminalUnavailable(std::string("cannot start: ") + std::strerror(errno));
+  }
   curses_->utf8 = utf8;
   {
     std::optional<PrivateTerminfo> private_description;

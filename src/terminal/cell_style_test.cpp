@@ -1,0 +1,87 @@
+#include "terminal/cell_style.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace pagorin {
+namespace {
+
+CellStyle style(int fg, int bg, ColourDepth depth) {
+  return cell_style(Cell{'x', static_cast<uint8_t>(fg), static_cast<uint8_t>(bg)}, depth);
+}
+
+TEST(CellStyle, PcColoursToTerminalColours) {
+  // PC 0 black, 1 blue, 2 green, 3 cyan, 4 red, 5 magenta, 6 brown, 7 light grey; the
+  // terminal orders them black, red, green, yellow, blue, magenta, cyan, white.
+  const int terminal[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+  for (int c = 0; c < 16; ++c) {
+    const CellStyle s = style(c, c % 8, ColourDepth::kSixteen);
+    EXPECT_EQ(s.fg, terminal[c]) << "foreground " << c;
+    EXPECT_EQ(s.bg, terminal[c % 8]) << "background " << c % 8;
+    EXPECT_FALSE(s.bold || s.blink || s.reverse) << c;
+  }
+}
+
+TEST(CellStyle, TableOfDepths) {
+  struct {
+    const char* name;
+    int fg, bg;
+    ColourDepth depth;
+    CellStyle want;
+  } cases[] = {
+      {"yellow on blue, 16 colours", 14, 1, ColourDepth::kSixteen, {11, 4, false, false, false}},
+      {"yellow on blue, 8 colours", 14, 1, ColourDepth::kEightBold, {3, 4, true, false, false}},
+      {"brown stays brown", 6, 0, ColourDepth::kEightBold, {3, 0, false, false, false}},
+      {"blinking light grey", 23, 0, ColourDepth::kSixteen, {7, 0, false, true, false}},
+      {"blinking white", 31, 4, ColourDepth::kSixteen, {15, 1, false, true, false}},
+      {"blinking white, 8 colours", 31, 4, ColourDepth::kEightBold, {7, 1, true, true, false}},
+      {"a bright background shows dark", 0, 15, ColourDepth::kSixteen, {0, 7, false, false, false}},
+      {"bright red background", 7, 12, ColourDepth::kSixteen, {7, 1, false, false, false}},
+      {"monochrome on black", 14, 0, ColourDepth::kMonochrome, {-1, -1, false, false, false}},
+      {"monochrome on blue", 15, 1, ColourDepth::kMonochrome, {-1, -1, false, false, true}},
+      {"monochrome, bar on grey", 0, 7, ColourDepth::kMonochrome, {-1, -1, false, false, true}},
+      {"monochrome, bright black bg", 7, 8, ColourDepth::kMonochrome, {-1, -1, false, false, false}},
+      {"monochrome blink", 18, 0, ColourDepth::kMonochrome, {-1, -1, false, true, false}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(style(c.fg, c.bg, c.depth), c.want) << c.name;
+}
+
+TEST(CellStyle, EveryCombinationHasAPairOfItsOwn) {
+  for (ColourDepth depth : {ColourDepth::kSixteen, ColourDepth::kEightBold}) {
+    std::set<int> pairs;
+    for (int fg = 0; fg < 32; ++fg) {
+      for (int bg = 0; bg < 16; ++bg) {
+        const CellStyle s = style(fg, bg, depth);
+        const int pair = colour_pair(s.fg, s.bg);
+        EXPECT_GT(pair, 0);
+        EXPECT_LT(pair, pairs_needed(depth));
+        pairs.insert(pair);
+      }
+    }
+    EXPECT_EQ(static_cast<int>(pairs.size()), pairs_needed(depth) - 1);
+  }
+  // Distinct colours never share a pair.
+  EXPECT_NE(colour_pair(1, 0), colour_pair(0, 1));
+  EXPECT_NE(colour_pair(8, 0), colour_pair(0, 0));
+}
+
+TEST(CellStyle, DepthFromWhatTheDescriptionOffers) {
+  EXPECT_EQ(colour_depth(256, 65536), ColourDepth::kSixteen);
+  EXPECT_EQ(colour_depth(88, 7744), ColourDepth::kSixteen);
+  EXPECT_EQ(colour_depth(16, 256), ColourDepth::kSixteen);
+  EXPECT_EQ(colour_depth(16, 64), ColourDepth::kMonochrome);  // too few pairs for either
+  EXPECT_EQ(colour_depth(16, 100), ColourDepth::kEightBold);
+  EXPECT_EQ(colour_depth(8, 256), ColourDepth::kEightBold);
+  EXPECT_EQ(colour_depth(8, 64), ColourDepth::kMonochrome);
+  EXPECT_EQ(colour_depth(-1, -1), ColourDepth::kMonochrome);
+}
+
+TEST(CellStyle, StandardSgrColourStrings) {
+  EXPECT_TRUE(sets_standard_sgr_colours("\x1b[3%p1%dm", "\x1b[4%p1%dm"));  // xterm, linux
+  EXPECT_FALSE(sets_standard_sgr_colours("\x1b[38;5;%p1%dm", "\x1b[48;5;%p1%dm"));
+  EXPECT_FALSE(sets_standard_sgr_colours("\x1b[3%p1%dm", ""));
+}
+
+}  // namespace
+}  // namespace pagorin

@@ -1,0 +1,146 @@
+#include "terminal/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace pagorin {
+namespace {
+
+using namespace key;
+
+const Key kInsert = std::string("\0R", 2);
+const Key kDelete = std::string("\0S", 2);
+const Key kF2 = std::string("\0<", 2);
+const Key kF5 = std::string("\0?", 2);
+const Key kF10 = std::string("\0D", 2);
+const Key kF12 = std::string("\0\x86", 2);
+const Key kCentre = std::string("\0L", 2);
+
+// Decodes every key in bytes that arrived together, as the terminal device does once
+// the escape delay has run out.
+std::vector<Key> keys_of(const KeyDecoder& decoder, std::string bytes, bool chords = true) {
+  std::vector<Key> keys;
+  while (!bytes.empty()) {
+    const DecodedKey k = decoder.decode(bytes, true, chords);
+    if (!k.found || k.length == 0) {
+      keys.push_back("<stuck>");
+      break;
+    }
+    keys.push_back(k.key);
+    bytes.erase(0, k.length);
+  }
+  return keys;
+}
+
+struct SequenceCase {
+  const char* terminal;
+  std::string bytes;
+  Key key;
+};
+
+TEST(KeyDecoder, TheSequencesOfCommonTerminals) {
+  const SequenceCase cases[] = {
+      {"xterm cursor", "\x1b[A", kUp},         {"xterm cursor", "\x1b[B", kDown},
+      {"xterm cursor", "\x1b[C", kRight},      {"xterm cursor", "\x1b[D", kLeft},
+      {"keypad mode", "\x1bOA", kUp},          {"keypad mode", "\x1bOB", kDown},
+      {"keypad mode", "\x1bOC", kRight},       {"keypad mode", "\x1bOD", kLeft},
+      {"xterm", "\x1b[H", kHome},              {"xterm", "\x1b[F", kEnd},
+      {"xterm app", "\x1bOH", kHome},          {"xterm app", "\x1bOF", kEnd},
+      {"linux/screen/putty", "\x1b[1~", kHome}, {"linux/screen/putty", "\x1b[4~", kEnd},
+      {"rxvt", "\x1b[7~", kHome},              {"rxvt", "\x1b[8~", kEnd},
+      {"vt220", "\x1b[5~", kPgUp},             {"vt220", "\x1b[6~", kPgDn},
+      {"vt220", "\x1b[2~", kInsert},           {"vt220", "\x1b[3~", kDelete},
+      {"xterm/vte F1", "\x1bOP", kF1},         {"rxvt/putty F1", "\x1b[11~", kF1},
+      {"linux F1", "\x1b[[A", kF1},            {"linux F5", "\x1b[[E", kF5},
+      {"xterm F2", "\x1bOQ", kF2},             {"F5", "\x1b[15~", kF5},
+      {"F10", "\x1b[21~", kF10},               {"F12", "\x1b[24~", kF12},
+      {"keypad 7", "\x1bOw", kHome},           {"keypad 8", "\x1bOx", kUp},
+      {"keypad 9", "\x1bOy", kPgUp},           {"keypad 4", "\x1bOt", kLeft},
+      {"keypad 5", "\x1bOu", kCentre},         {"keypad 6", "\x1bOv", kRight},
+      {"keypad 1", "\x1bOq", kEnd},            {"keypad 2", "\x1bOr", kDown},
+      {"keypad 3", "\x1bOs", kPgDn},           {"keypad 0", "\x1bOp", kInsert},
+      {"keypad .", "\x1bOn", kDelete},         {"keypad Enter", "\x1bOM", "\r"},
+      {"keypad +", "\x1bOk", "+"},             {"keypad -", "\x1bOm", "-"},
+      {"keypad *", "\x1bOj", "*"},             {"keypad /", "\x1bOo", "/"},
+      // Keys the PC knows but the viewer does not: one unused key, never Esc.
+      {"xterm Ctrl+Up", "\x1b[1;5A", kUnused}, {"xterm Alt+Down", "\x1b[1;3B", kUnused},
+      {"rxvt Shift+Up", "\x1b[a", kUnused},    {"rxvt Ctrl+Up", "\x1bOa", kUnused},
+      {"xterm Shift+F1", "\x1b[1;2P", kUnused}, {"F13", "\x1b[25~", kUnused},
+      {"focus report", "\x1b[I", kUnused},
+  };
+  const KeyDecoder decoder(true);
+  for (const SequenceCase& c : cases) {
+    EXPECT_EQ(keys_of(decoder, c.bytes), std::vector<Key>{c.key}) << c.terminal;
+  }
+}
+
+TEST(KeyDecoder, CharactersAndTheKeysThatSendThem) {
+  const KeyDecoder utf8(true);
+  EXPECT_EQ(keys_of(utf8, "a Z"), (std::vector<Key>{"a", " ", "Z"}));
+  EXPECT_EQ(keys_of(utf8, "\r"), std::vector<Key>{"\r"});        // Enter
+  EXPECT_EQ(keys_of(utf8, "\x7f"), std::vector<Key>{"\b"});      // Backspace
+  EXPECT_EQ(keys_of(utf8, "\b"), std::vector<Key>{"\b"});
+  EXPECT_EQ(keys_of(utf8, "\t"), std::vector<Key>{"\t"});
+  EXPECT_EQ(keys_of(utf8, "\xC3\xA9"), std::vector<Key>{"\x82"});  // é in code page 437
+  EXPECT_EQ(keys_of(utf8, "\xE2\x94\x80"), std::vector<Key>{"\xC4"});
+  EXPECT_EQ(keys_of(utf8, "\xE4\xB8\xAD"), std::vector<Key>{"?"});  // no glyph for it
+  EXPECT_EQ(keys_of(utf8, "\xFF" "a"), (std::vector<Key>{"?", "a"}));  // not UTF-8
+  EXPECT_EQ(keys_of(utf8, "\xC3" "a"), (std::vector<Key>{"?", "a"}));  // cut short
+
+  const KeyDecoder latin(false);
+  EXPECT_EQ(keys_of(latin, "\xE9"), std::vector<Key>{"\xE9"});
+}
+
+TEST(KeyDecoder, EscAloneAndAltChords) {
+  const KeyDecoder decoder(true);
+  struct {
+    const char* name;
+    std::string bytes;
+    bool chords;
+    std::vector<Key> keys;
+  } cases[] = {
+      {"Esc alone", "\x1b", true, {kEsc}},
+      {"Alt+x", "\x1bx", true, {kUnused}},
+      {"Alt+Down as rxvt and PuTTY send it", "\x1b\x1b[B", true, {kUnused}},
+      {"Alt+F1 the same way", "\x1b\x1bOP", true, {kUnused}},
+      {"Alt+[ is no sequence", "\x1b[", true, {kUnused}},
+      {"Alt+O is no sequence", "\x1bO", true, {kUnused}},
+      {"Alt+é", "\x1b\xC3\xA9", true, {kUnused}},
+      {"Esc Esc is two Escs", "\x1b\x1b", true, {kEsc, kEsc}},
+      {"keys that piled up: Esc stays Esc", "\x1bx", false, {kEsc, "x"}},
+      {"piled up: Esc then Down", "\x1b\x1b[B", false, {kEsc, kDown}},
+      {"a sequence after a key", "q\x1b[Bq", true, {"q", kDown, "q"}},
+      {"two sequences", "\x1b[B\x1b[A", true, {kDown, kUp}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(keys_of(decoder, c.bytes, c.chords), c.keys) << c.name;
+}
+
+TEST(KeyDecoder, WaitsForTheRestOfASequenceUntilTheDelayRunsOut) {
+  const KeyDecoder decoder(true);
+  for (const std::string prefix : {"\x1b", "\x1b[", "\x1b[1", "\x1b[1;5", "\x1bO", "\x1b[[",
+                                   "\x1b\x1b", "\x1b\x1b[", "\xE2\x94"}) {
+    EXPECT_FALSE(decoder.decode(prefix, false, true).found) << prefix.size();
+  }
+  const DecodedKey down = decoder.decode("\x1b[B", false, true);
+  EXPECT_TRUE(down.found);
+  EXPECT_EQ(down.key, kDown);
+  EXPECT_EQ(down.length, 3u);
+  // Once nothing more comes, what stands is taken as it is.
+  EXPECT_EQ(decoder.decode("\x1b", true, true).key, kEsc);
+  EXPECT_EQ(decoder.decode("\x1b[1;5", true, false).key, kEsc);
+}
+
+TEST(KeyDecoder, TheDescriptionsOwnSequencesWin) {
+  KeyDecoder decoder(true);
+  decoder.add_sequence("\x1b[11~", kF2);   // a description that names F1's bytes F2
+  decoder.add_sequence("\x1b[200z", kUp);  // and one nobody else uses
+  decoder.add_sequence("q", kDown);        // characters are never sequences
+  EXPECT_EQ(keys_of(decoder, "\x1b[11~"), std::vector<Key>{kF2});
+  EXPECT_EQ(keys_of(decoder, "\x1b[200z"), std::vector<Key>{kUp});
+  EXPECT_EQ(keys_of(decoder, "q"), std::vector<Key>{"q"});
+}
+
+}  // namespace
+}  // namespace pagorin
