@@ -475,6 +475,12 @@ void TerminalDevice::draw() {
     move(kScreenRows - 1, kScreenColumns - 1);  // a cursor that shows covers the least here
   }
   refresh();
+  if (!c.cursor_hidden) {
+    // Where curses reckons it already stands after the last cell it wrote, it sends no
+    // move; a terminal's idea of that spot may differ by a row. Sent outright, the
+    // cursor is where curses believes it is.
+    c.put(tparm(cursor_address, kScreenRows - 1, kScreenColumns - 1));
+  }
   c.forward();
 }
 
@@ -571,8 +577,8 @@ void TerminalDevice::give_terminal_back() {
   c.put(c.plain_attributes);
   c.put(c.keypad_stop);
   c.put(c.show_cursor);
-  c.forward();
   place_cursor_after_console();
+  c.forward();
   if (c.have_modes) ::tcsetattr(STDIN_FILENO, TCSADRAIN, &c.shell_modes);
 }
 
@@ -602,6 +608,7 @@ void TerminalDevice::end() {
 
 // Puts the terminal's cursor where the console's cursor stands, at the start of the
 // next row when it is not in column 1, so what the shell writes next covers nothing.
+// The caller sends it.
 void TerminalDevice::place_cursor_after_console() {
   int row = cursor_row_;
   if (cursor_column_ != 1) ++row;
@@ -613,7 +620,6 @@ void TerminalDevice::place_cursor_after_console() {
   } else {
     c.put(tparm(cursor_address, row - 1, 0));
   }
-  c.forward();
 }
 
 void TerminalDevice::write_plain(std::string_view text) {
