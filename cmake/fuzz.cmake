@@ -14,6 +14,7 @@ add_library(pagorin_fuzz_checks STATIC
   ${PAGORIN_FUZZ_DIR}/checks/option_number_check.cpp
   ${PAGORIN_FUZZ_DIR}/checks/line_reader_check.cpp
   ${PAGORIN_FUZZ_DIR}/checks/console_write_check.cpp
+  ${PAGORIN_FUZZ_DIR}/checks/key_decoder_check.cpp
   ${PAGORIN_FUZZ_DIR}/reference/command_line.cpp
   ${PAGORIN_FUZZ_DIR}/reference/console_model.cpp
   ${PAGORIN_FUZZ_DIR}/reference/line_cutter.cpp
@@ -44,6 +45,7 @@ if(PAGORIN_FUZZ)
     fuzz_option_number=check_option_number
     fuzz_line_reader=check_line_reader
     fuzz_console_write=check_console_writes
+    fuzz_key_decoder=check_key_decoder
   )
   foreach(entry ${PAGORIN_FUZZ_TARGETS})
     string(REPLACE "=" ";" pair ${entry})
@@ -56,5 +58,6 @@ if(PAGORIN_FUZZ)
     target_link_libraries(${name} PRIVATE pagorin_fuzz_checks)
   endforeach()
   add_custom_target(fuzz_targets DEPENDS fuzz_command_text fuzz_option_number
-                                         fuzz_line_reader fuzz_console_write)
+                                         fuzz_line_reader fuzz_console_write
+                                         fuzz_key_decoder)
 endif()

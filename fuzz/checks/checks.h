@@ -33,4 +33,10 @@ std::string check_line_reader(std::string_view input);
 // scrolled, and row 25 changes only while the cursor is on it.
 std::string check_console_writes(std::string_view input);
 
+// The first byte picks UTF-8 or not and whether Alt chords count; the rest is what a
+// terminal sent. The key decoder takes every byte, hands out only console keys, gives
+// Esc only for a lone Esc byte, and gives the same keys however the bytes are cut into
+// reads.
+std::string check_key_decoder(std::string_view input);
+
 }  // namespace pagorin::fuzz

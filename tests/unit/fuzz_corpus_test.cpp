@@ -33,6 +33,7 @@ const Target kTargets[] = {
     {"option_number", fuzz::check_option_number},
     {"line_reader", fuzz::check_line_reader},
     {"console_write", fuzz::check_console_writes},
+    {"key_decoder", fuzz::check_key_decoder},
 };
 
 std::string read_bytes(const fs::path& path) {
