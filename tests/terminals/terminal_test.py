@@ -137,6 +137,9 @@ class Description:
 # The runs: the model in-process, the binary in a pseudo-terminal, xterm.js.
 
 Scenario = collections.namedtuple("Scenario", "name args steps")
+# One scenario's runs: the model's JSON, the binary's bytes of each step, its exit status,
+# whether it ended by itself, and xterm.js's screen after each step.
+Run = collections.namedtuple("Run", "model chunks status ended pictures")
 
 # Each step is the keys sent together once the viewer waits.
 SCENARIOS = [
@@ -235,7 +238,8 @@ def read_step(fd, pid):
 
 
 def run_binary(scenario, folder, description):
-    """The real binary's run: (the bytes written in each step, exit status).
+    """The real binary's run: (the bytes written in each step, exit status, whether it
+    ended by itself).
 
     The first step is what it writes until it first waits; each later one starts with
     the keys of a step and the last one ends when it has exited."""
@@ -264,12 +268,12 @@ def run_binary(scenario, folder, description):
             chunks.append(data)
         if not ended:
             os.kill(pid, signal.SIGKILL)
-            data, ended = read_step(fd, pid)
+            data, _ = read_step(fd, pid)
             chunks[-1] += data
     finally:
         _, wait_status = os.waitpid(pid, 0)
         os.close(fd)
-    return chunks, os.waitstatus_to_exitcode(wait_status)
+    return chunks, os.waitstatus_to_exitcode(wait_status), ended
 
 
 # What the terminal showed before the viewer started: a shell's screen, in the
@@ -346,38 +350,61 @@ def cell_matches(model_cell, terminal_cell, kind):
             bool(bold) == want.bold and bool(blink) == want.blink and not inverse)
 
 
+def column_ranges(columns):
+    """Columns counted from 0 as short text from 1: "1-3 5 7-9"."""
+    ranges = []
+    for c in columns:
+        if ranges and ranges[-1][1] == c - 1:
+            ranges[-1][1] = c
+        else:
+            ranges.append([c, c])
+    return " ".join("%d" % (f + 1) if f == l else "%d-%d" % (f + 1, l + 1) for f, l in ranges)
+
+
+# Rows shown in full in a report; the others that differ are only named.
+ROWS_IN_FULL = 6
+
+
 def differences(model_screen, picture, kind):
-    """The rows where the emulator's cells are not the model's, as readable text."""
+    """The rows where the emulator's cells are not the model's, as readable text: each
+    row's glyphs on both sides, then each way in which its cells differ with the columns
+    where it does."""
     out = []
+    differing_rows = []
+    cells = 0
     for r in range(ROWS):
         model_row = model_screen["rows"][r]
         term_row = picture["rows"][r]
         wrong = [c for c in range(COLUMNS) if not cell_matches(model_row[c], term_row[c], kind)]
         if not wrong:
             continue
+        cells += len(wrong)
+        differing_rows.append(r + 1)
+        if len(differing_rows) > ROWS_IN_FULL:
+            continue
+        model_text = "".join(cell[0] for cell in model_row)
+        term_text = "".join(shown_glyph(cell[0]) for cell in term_row)
         out.append("row %d:" % (r + 1))
-        out.append("  model    |%s|" % "".join(cell[0] for cell in model_row))
-        out.append("  terminal |%s|" % "".join(shown_glyph(cell[0]) for cell in term_row))
-        # Runs of neighbouring cells that differ in the same way.
-        runs = []
+        if model_text == term_text:
+            out.append("  glyphs   |%s|" % model_text)
+        else:
+            out.append("  model    |%s|" % model_text)
+            out.append("  terminal |%s|" % term_text)
+        ways = collections.OrderedDict()
         for c in wrong:
             m = model_row[c]
-            how = ("model %d/%d, wanted %s" % (
-                       m[1], m[2], describe_rendering(terminal_rendering(m[1], m[2], kind))),
-                   "terminal %s" % describe_terminal_cell(term_row[c], kind))
-            if runs and runs[-1][1] == c - 1 and runs[-1][2] == how:
-                runs[-1][1] = c
-            else:
-                runs.append([c, c, how])
-        for first, last, how in runs[:12]:
-            columns = "col %d" % (first + 1) if first == last else "cols %d-%d" % (first + 1, last + 1)
-            model_text = "".join(cell[0] for cell in model_row[first:last + 1])
-            term_text = "".join(shown_glyph(cell[0]) for cell in term_row[first:last + 1])
-            glyphs = repr(model_text) if model_text == term_text else "%r (terminal %r)" % (
-                model_text, term_text)
-            out.append("  %s %s: %s; %s" % (columns, glyphs, how[0], how[1]))
-        if len(runs) > 12:
-            out.append("  ... and %d more runs" % (len(runs) - 12))
+            how = "model %d/%d, wanted %s; terminal %s%s" % (
+                m[1], m[2], describe_rendering(terminal_rendering(m[1], m[2], kind)),
+                describe_terminal_cell(term_row[c], kind),
+                "" if shown_glyph(term_row[c][0]) == m[0] else " (glyph differs)")
+            ways.setdefault(how, []).append(c)
+        for how, columns in ways.items():
+            out.append("  cols %s: %s" % (column_ranges(columns), how))
+    if len(differing_rows) > ROWS_IN_FULL:
+        out.append("rows %s differ too" % " ".join(str(r) for r in differing_rows[ROWS_IN_FULL:]))
+    if out:
+        out.insert(0, "%d of %d cells differ, in rows %s" % (
+            cells, ROWS * COLUMNS, " ".join(str(r) for r in differing_rows)))
     return out
 
 
@@ -406,7 +433,7 @@ def evidence(data):
     other = sorted(set(visible(m).strip() for m in OTHER_CSI.findall(data)))
     return ["  %d bytes written; attribute codes: %s" % (len(data), " ".join(sgr) or "none"),
             "  other sequences: %s" % (" ".join(other) or "none"),
-            "  begins: %s" % visible(data[:240]).strip()]
+            "  begins: %s" % visible(data)[:400].strip()]
 
 
 # ---------------------------------------------------------------------------------------
@@ -447,9 +474,9 @@ class TerminalTest(unittest.TestCase):
         started = time.monotonic()
         for scenario in SCENARIOS:
             model = run_model(scenario, cls.folder)
-            chunks, status = run_binary(scenario, cls.folder, cls.description)
+            chunks, status, ended = run_binary(scenario, cls.folder, cls.description)
             pictures = render(chunks)
-            cls.runs[scenario.name] = (model, chunks, status, pictures)
+            cls.runs[scenario.name] = Run(model, chunks, status, ended, pictures)
             cls.keep_log(scenario, chunks)
         cls.seconds = time.monotonic() - started
 
@@ -475,9 +502,11 @@ class TerminalTest(unittest.TestCase):
         return model["waits"] + [model["final"]]
 
     def check_scenario(self, scenario):
-        model, chunks, status, pictures = self.runs[scenario.name]
+        model, chunks, _, ended, pictures = self.runs[scenario.name]
         screens = self.model_screens(model)
         report = []
+        if not ended:
+            report.append("the viewer had not ended after the last keys: killed")
         if len(pictures) != len(screens):
             report.append("the binary went through %d steps, the model through %d "
                           "(the binary %s)" % (len(pictures), len(screens),
@@ -500,16 +529,17 @@ class TerminalTest(unittest.TestCase):
 
     def test_exit_status(self):
         """The binary exits with the model's status."""
-        wrong = ["%s: binary %d, model %d" % (s.name, self.runs[s.name][2], self.runs[s.name][0]["status"])
-                 for s in SCENARIOS if self.runs[s.name][2] != self.runs[s.name][0]["status"]]
-        self.assertFalse(wrong, "\n".join(wrong))
+        wrong = ["%s: binary %d, model %d" % (name, run.status, run.model["status"])
+                 for name, run in self.runs.items() if run.status != run.model["status"]]
+        if wrong:
+            self.fail("\n" + "\n".join(wrong))
 
     def test_cursor(self):
         """While the viewer runs no cursor shows: hidden where the description can hide
         it, else parked in the bottom right cell. After the end it is visible."""
         wrong = []
         for scenario in SCENARIOS:
-            _, chunks, _, pictures = self.runs[scenario.name]
+            pictures = self.runs[scenario.name].pictures
             for i, picture in enumerate(pictures):
                 cursor = picture["cursor"]
                 at = "row %d, column %d" % (cursor["y"] + 1, cursor["x"] + 1)
@@ -522,7 +552,8 @@ class TerminalTest(unittest.TestCase):
                 elif cursor["hidden"] or cursor["y"] != ROWS - 1 or cursor["x"] < COLUMNS - 1:
                     wrong.append("%s, step %d: %s at %s, not parked at row 25, column 80" % (
                         scenario.name, i, "hidden" if cursor["hidden"] else "visible", at))
-        self.assertFalse(wrong, "\n" + "\n".join(wrong))
+        if wrong:
+            self.fail("\n" + "\n".join(wrong))
 
 
 def add_scenario_tests():
