@@ -35,9 +35,11 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE_DIR = os.path.dirname(os.path.dirname(HERE))
-BINARY = os.environ.get("PAGORIN_BINARY") or os.path.join(SOURCE_DIR, "build", "pagorin")
-CONSOLE_CELLS = os.environ.get("PAGORIN_CONSOLE_CELLS") or os.path.join(
-    SOURCE_DIR, "build", "console_cells")
+# Absolute: the binary runs in the folder of the fixtures.
+BINARY = os.path.abspath(os.environ.get("PAGORIN_BINARY") or
+                         os.path.join(SOURCE_DIR, "build", "pagorin"))
+CONSOLE_CELLS = os.path.abspath(os.environ.get("PAGORIN_CONSOLE_CELLS") or
+                                os.path.join(SOURCE_DIR, "build", "console_cells"))
 LOGS = os.environ.get("PAGORIN_TERMINAL_LOGS")
 RENDERER = os.path.join(HERE, "render.js")
 XTERM_PACKAGE = os.path.join(HERE, "node_modules", "@xterm", "headless", "package.json")
@@ -434,6 +436,55 @@ def evidence(data):
     return ["  %d bytes written; attribute codes: %s" % (len(data), " ".join(sgr) or "none"),
             "  other sequences: %s" % (" ".join(other) or "none"),
             "  begins: %s" % visible(data)[:400].strip()]
+
+
+class RenderingTest(unittest.TestCase):
+    """terminal_rendering, the expectation every cell is held to, case by case."""
+
+    CASES = [
+        # (what, fg, bg, kind, expected)
+        ("light grey on black", 7, 0, BRIGHT, Rendering(7, 0, False, False, False)),
+        ("blue on light grey: PC blue is terminal 4", 1, 7, BRIGHT, Rendering(4, 7, False, False, False)),
+        ("brown is terminal 3", 6, 0, BRIGHT, Rendering(3, 0, False, False, False)),
+        ("yellow is bright 11, not bold", 14, 1, BRIGHT, Rendering(11, 4, False, False, False)),
+        ("white is bright 15", 15, 1, BRIGHT, Rendering(15, 4, False, False, False)),
+        ("dark grey is bright 8", 8, 0, BRIGHT, Rendering(8, 0, False, False, False)),
+        ("16 to 31 blink: 28 is blinking light red", 28, 4, BRIGHT, Rendering(9, 1, False, True, False)),
+        ("16 is blinking black", 16, 7, BRIGHT, Rendering(0, 7, False, True, False)),
+        ("a background of 8 to 15 shows 8 lower", 0, 14, BRIGHT, Rendering(0, 3, False, False, False)),
+        ("8 colours without bright: bold yellow", 14, 1, BOLD_BRIGHT, Rendering(3, 4, True, False, False)),
+        ("8 colours: blinking bold light red", 28, 4, BOLD_BRIGHT, Rendering(1, 1, True, True, False)),
+        ("8 colours: the dark half stays plain", 6, 0, BOLD_BRIGHT, Rendering(3, 0, False, False, False)),
+        ("monochrome: black background is plain", 15, 0, MONOCHROME, Rendering(None, None, None, None, False)),
+        ("monochrome: grey background is reverse", 0, 7, MONOCHROME, Rendering(None, None, None, None, True)),
+        ("monochrome: background 8 shows black", 7, 8, MONOCHROME, Rendering(None, None, None, None, False)),
+    ]
+
+    def test_cases(self):
+        for what, fg, bg, kind, expected in self.CASES:
+            with self.subTest(what):
+                self.assertEqual(terminal_rendering(fg, bg, kind), expected)
+
+
+class DescriptionKindTest(unittest.TestCase):
+    """What a description can show, as the harness reads it from terminfo."""
+
+    CASES = [
+        ("xterm-256color", BRIGHT),
+        ("xterm", BRIGHT),      # 8 colours, set by SGR: takes 90-97 as well
+        ("linux", BRIGHT),
+        ("rxvt-unicode", BRIGHT),
+        ("vt220", MONOCHROME),
+        ("d220-dg", BOLD_BRIGHT),  # 8 colours set by a code of its own
+    ]
+
+    def test_cases(self):
+        for name, kind in self.CASES:
+            with self.subTest(name):
+                if subprocess.run(["infocmp", name], stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL).returncode != 0:
+                    self.skipTest("%s is not installed (ncurses-term)" % name)
+                self.assertEqual(Description(name).kind, kind)
 
 
 # ---------------------------------------------------------------------------------------
