@@ -9,9 +9,10 @@
 // list with one picture per chunk:
 //
 //   {"cursor": {"x": X, "y": Y, "hidden": true|false}, "alternate": true|false,
-//    "rows": [[CELL, ...], ...]}
+//    "bells": N, "rows": [[CELL, ...], ...]}
 //
-// with x and y counted from 0 on the visible screen, and a CELL as
+// with x and y counted from 0 on the visible screen, bells the number of bells rung so
+// far, and a CELL as
 // [CHARS, FG_MODE, FG, BG_MODE, BG, BOLD, BLINK, INVERSE]: the cell's text ("" where
 // nothing was written), each colour as its mode ("default", "p16", "p256" or "rgb") and
 // its number, and the three attributes as 0 or 1.
@@ -36,7 +37,7 @@ function colour(mode, value) {
   }
 }
 
-function picture(term) {
+function picture(term, bells) {
   const buffer = term.buffer.active;
   const rows = [];
   const cell = buffer.getNullCell();
@@ -60,6 +61,7 @@ function picture(term) {
       hidden: Boolean(term._core.coreService.isCursorHidden),
     },
     alternate: buffer.type === 'alternate',
+    bells,
     rows,
   };
 }
@@ -73,6 +75,8 @@ function main() {
     scrollback: 1000,
   });
   const pictures = [];
+  let bells = 0;
+  term.onBell(() => { bells += 1; });
   const chunks = recording.chunks.map((c) => Buffer.from(c, 'base64'));
   const next = (i) => {
     if (i === chunks.length) {
@@ -80,7 +84,7 @@ function main() {
       return;
     }
     term.write(new Uint8Array(chunks[i]), () => {
-      pictures.push(picture(term));
+      pictures.push(picture(term, bells));
       next(i + 1);
     });
   };

@@ -424,6 +424,21 @@ def visible(data):
     return "".join(out)
 
 
+# Everything a terminal takes as a command rather than as text: control sequences, string
+# commands (OSC, DCS and their kin), character set designations, other escapes, controls.
+COMMANDS = re.compile(
+    r"\x1b\[[0-?]*[ -/]*[@-~]"
+    r"|\x1b[\]P_^X][^\x07\x1b]*(?:\x07|\x1b\\)?"
+    r"|\x1b[ -/]+[0-~]"
+    r"|\x1b[0-~]"
+    r"|[\x00-\x1f\x7f]")
+
+
+def printed(data):
+    """The text among what was written: what lands in cells."""
+    return COMMANDS.sub("", data.decode("utf-8", "replace"))
+
+
 SGR = re.compile(rb"\x1b\[[0-9;:]*m")
 OTHER_CSI = re.compile(rb"\x1b\[[?>=]?[0-9;]*[A-Za-ln-z@`]|\x1b[()][0-9A-Z]|\x1b[=>78]")
 
@@ -575,8 +590,21 @@ class TerminalTest(unittest.TestCase):
                     scenario.name, self.description.name, self.description.kind, where))
                 report.extend(problems)
                 report.extend(evidence(chunks[i]))
+        # Where the console's last frame is the one already shown, the end adds nothing.
+        if (model["ended"] and len(screens) > 1 and len(chunks) == len(screens)
+                and screens[-1]["rows"] == screens[-2]["rows"] and printed(chunks[-1])):
+            report.append("%s, %s: after its last frame the viewer wrote %r over it, a repaint"
+                          % (scenario.name, self.description.name, printed(chunks[-1])[:80]))
         if report:
             self.fail("\n" + "\n".join(report))
+
+    def test_bells(self):
+        """The terminal rings the bell as often as the console does (byte 7 in a file)."""
+        wrong = ["%s: terminal %d, model %d" % (name, run.pictures[-1]["bells"], run.model["bells"])
+                 for name, run in self.runs.items()
+                 if run.pictures and run.pictures[-1]["bells"] != run.model["bells"]]
+        if wrong:
+            self.fail("\n" + "\n".join(wrong))
 
     def test_exit_status(self):
         """The binary exits with the model's status."""
