@@ -522,7 +522,8 @@ def missing_prerequisite():
         return "terminal description %s is not installed: apt-get install ncurses-term" % DESCRIPTION
     for path, what in ((BINARY, "pagorin"), (CONSOLE_CELLS, "console_cells")):
         if not os.access(path, os.X_OK):
-            return "%s not built at %s: cmake --build build --target %s" % (what, path, what)
+            return "%s is not built at %s: cmake --build %s --target %s" % (
+                what, path, os.path.dirname(path), what)
     return None
 
 
