@@ -536,6 +536,7 @@ class TerminalTest(unittest.TestCase):
     def setUpClass(cls):
         cls.description = Description(DESCRIPTION)
         cls.folder = tempfile.mkdtemp(prefix="pagorin-terminal-")
+        cls.addClassCleanup(shutil.rmtree, cls.folder, ignore_errors=True)
         write_fixtures(cls.folder)
         cls.runs = {}
         started = time.monotonic()
@@ -546,10 +547,6 @@ class TerminalTest(unittest.TestCase):
             cls.runs[scenario.name] = Run(model, chunks, status, ended, pictures)
             cls.keep_log(scenario, chunks)
         cls.seconds = time.monotonic() - started
-
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.folder, ignore_errors=True)
 
     @classmethod
     def keep_log(cls, scenario, chunks):
