@@ -401,7 +401,8 @@ def differences(model_screen, picture, kind):
                 "" if shown_glyph(term_row[c][0]) == m[0] else " (glyph differs)")
             ways.setdefault(how, []).append(c)
         for how, columns in ways.items():
-            out.append("  cols %s: %s" % (column_ranges(columns), how))
+            out.append("  %s %s: %s" % ("col" if len(columns) == 1 else "cols",
+                                         column_ranges(columns), how))
     if len(differing_rows) > ROWS_IN_FULL:
         out.append("rows %s differ too" % " ".join(str(r) for r in differing_rows[ROWS_IN_FULL:]))
     if out:
