@@ -13,3 +13,8 @@ target_link_libraries(screen_picture PRIVATE pagorin_pictures)
 if(TARGET pagorin_tests)
   target_link_libraries(pagorin_tests PRIVATE pagorin_pictures)
 endif()
+
+# console_cells: the console's cells at each wait of an in-process run, as JSON: the
+# oracle of the terminal tests in tests/terminals (cmake/terminals.cmake).
+add_executable(console_cells ${CMAKE_CURRENT_SOURCE_DIR}/tools/console_cells_main.cpp)
+target_link_libraries(console_cells PRIVATE pagorin_pictures)

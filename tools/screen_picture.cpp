@@ -264,6 +264,24 @@ Key key_named(std::string_view name) {
   return {};
 }
 
+std::optional<KeyBatch> key_batch_named(std::string_view names, std::string* unknown) {
+  KeyBatch batch;
+  if (names.empty()) return batch;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = names.find(',', start);
+    const std::string_view name = names.substr(start, comma - start);
+    Key key = key_named(name);
+    if (key.empty()) {
+      if (unknown != nullptr) *unknown = name;
+      return std::nullopt;
+    }
+    batch.keys.push_back(std::move(key));
+    if (comma == std::string_view::npos) return batch;
+    start = comma + 1;
+  }
+}
+
 const std::vector<GalleryPicture>& gallery() {
   static const std::vector<GalleryPicture> pictures = {
       {"usage.svg", "pagorin started without a file: the usage page", "", {}},

@@ -8,6 +8,7 @@
 // unit tests.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,11 @@ std::string svg_picture(const CellGrid& cells, std::string_view title);
 // F1, Enter, Space, Tab, Comma, or one character typed as itself. Empty for an unknown
 // name.
 Key key_named(std::string_view name);
+
+// One batch of keys given by their names joined by commas ("Down,F1"); an empty text is
+// a batch without keys (nothing typed ahead). Empty, with the name that key_named does
+// not know in *unknown, when a name is not a key.
+std::optional<KeyBatch> key_batch_named(std::string_view names, std::string* unknown);
 
 // One picture of the gallery.
 struct GalleryPicture {

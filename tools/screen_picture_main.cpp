@@ -37,20 +37,13 @@ void usage() {
 
 // One -k argument, key names joined by commas ("Down,F1"), as one batch of keys.
 std::optional<KeyBatch> parse_batch(const std::string& key_names) {
-  KeyBatch batch;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t comma = key_names.find(',', start);
-    const std::string name = key_names.substr(start, comma - start);
-    const pagorin::Key key = pagorin::pictures::key_named(name);
-    if (key.empty()) {
-      std::fprintf(stderr, "screen_picture: unknown key '%s'\n", name.c_str());
-      return std::nullopt;
-    }
-    batch.keys.push_back(key);
-    if (comma == std::string::npos) return batch;
-    start = comma + 1;
+  std::string unknown;
+  auto batch = pagorin::pictures::key_batch_named(key_names, &unknown);
+  if (!batch || batch->keys.empty()) {
+    std::fprintf(stderr, "screen_picture: unknown key '%s'\n", unknown.c_str());
+    return std::nullopt;
   }
+  return batch;
 }
 
 std::string read_file(const fs::path& path) {
