@@ -55,11 +55,11 @@ class RecordingDevice : public pagorin::ScriptedDevice {
  public:
   using ScriptedDevice::ScriptedDevice;
 
-  int wait_input(std::deque<pagorin::Key>& keys) override {
+  int wait_input(std::deque<pagorin::Key>& keys, std::size_t limit) override {
     if (!frames().empty()) {
       waits_.push_back({frames().back(), last_cursor_row(), last_cursor_column()});
     }
-    return ScriptedDevice::wait_input(keys);
+    return ScriptedDevice::wait_input(keys, limit);
   }
 
   const std::vector<Screen>& waits() const { return waits_; }

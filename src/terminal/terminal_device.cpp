@@ -109,7 +109,10 @@ std::optional<TerminfoEntry> widened_entry() {
   const bool standard = sets_standard_sgr_colours(*setaf, *setab);
   const int wanted_colours = standard ? 16 : colours;
   const int wanted_pairs = pairs_needed(colour_depth(wanted_colours, 1 << 15));
-  if (colours >= wanted_colours && pairs >= wanted_pairs) return std::nullopt;
+  if (colours >= wanted_colours && pairs >= wanted_pairs &&
+      (!standard || capability("blink"))) {
+    return std::nullopt;
+  }
 
   TerminfoEntry entry = current_entry();
   auto set_number = [&](const char* name, int value) {
@@ -125,6 +128,8 @@ std::optional<TerminfoEntry> widened_entry() {
   if (standard) {
     set_string("setaf", std::string(kSixteenColourSetaf));
     set_string("setab", std::string(kSixteenColourSetab));
+    // The same terminals blink with the standard SGR 5 (xterm-color names no blink).
+    if (!capability("blink")) set_string("blink", std::string("\x1b[5m"));
   }
   return entry;
 }
