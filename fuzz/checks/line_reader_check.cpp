@@ -161,7 +161,7 @@ std::string check_line_reader(std::string_view input) {
   const std::size_t keep = kKeeps[(mode & 0x7f) % kKeepCount];
   // One reader for every input, as the viewer keeps one for the whole run: each open
   // must start afresh whatever the last pass left behind.
-  static LineReader reader(NameEncoding::kRaw);
+  static LineReader reader;
   try {
     std::string failure = check_reads(reader, path, keep, reference::cut_lines(file, keep));
     if (failure.empty()) {

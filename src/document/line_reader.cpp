@@ -15,6 +15,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "errors/file_error.h"
 #include "errors/viewer_error.h"
 
 namespace pagorin {
@@ -72,15 +73,28 @@ std::size_t copy_dropping_nuls(const char* from, const char* to, char* out,
   return copied;
 }
 
+class SystemFileInput final : public FileInput {
+ public:
+  long read(int fd, char* buffer, std::size_t size) override {
+    return ::read(fd, buffer, size);
+  }
+  void close(int fd) override { ::close(fd); }
+};
+
 }  // namespace
 
-LineReader::LineReader(NameEncoding encoding) : encoding_(encoding) {}
+FileInput& system_file_input() {
+  static SystemFileInput input;
+  return input;
+}
+
+LineReader::LineReader(FileInput& input) : input_(input) {}
 
 LineReader::~LineReader() { close(); }
 
 void LineReader::open(const std::string& file_name) {
   close();
-  const ResolvedName resolved = resolve_file_name(file_name, encoding_);
+  const ResolvedName resolved = names_.resolve(file_name);
   if (resolved.error != 0) throw ViewerError(resolved.error);
 
   // O_NONBLOCK: a named pipe must not hang the open; it is refused below.
@@ -88,7 +102,7 @@ void LineReader::open(const std::string& file_name) {
   do {
     fd = ::open(resolved.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) throw ViewerError(open_error_code(errno));
+  if (fd < 0) throw ViewerError(file_error_code(FileStep::kOpen, errno));
 
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -111,7 +125,7 @@ void LineReader::open(const std::string& file_name) {
 }
 
 void LineReader::close() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) input_.close(fd_);
   fd_ = -1;
   next_ = end_ = nullptr;
   file_ended_ = true;
@@ -120,14 +134,14 @@ void LineReader::close() {
 bool LineReader::fill() {
   if (file_ended_) return false;
   char* block = buffer_.get();
-  ssize_t got;
+  long got;
   do {
-    got = ::read(fd_, block, kBlockSize);
+    got = input_.read(fd_, block, kBlockSize);
   } while (got < 0 && errno == EINTR);
   if (got < 0) {
     const int err = errno;
     close();
-    throw ViewerError(read_error_code(err));
+    throw ViewerError(file_error_code(FileStep::kRead, err));
   }
   next_ = block;
   end_ = block + got;
