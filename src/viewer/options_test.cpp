@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <locale.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <clocale>
 #include <cstdlib>
@@ -182,6 +185,14 @@ TEST(ReadOptionNumber, ReadsAsTheConsolesNumberReaderDoes) {
   }
 }
 
+// Allocations that the leak checker is not to report, while it lives.
+struct LeaksIgnored {
+#if defined(__SANITIZE_ADDRESS__)
+  LeaksIgnored() { __lsan_disable(); }
+  ~LeaksIgnored() { __lsan_enable(); }
+#endif
+};
+
 // A locale whose decimal separator is a comma: the system's own, or one built for the
 // test; null when neither can be had.
 locale_t decimal_comma_locale() {
@@ -195,7 +206,11 @@ locale_t decimal_comma_locale() {
     const char* saved = std::getenv("LOCPATH");
     const std::string saved_path = saved ? saved : "";
     ::setenv("LOCPATH", dir.path().c_str(), 1);
-    found = ::newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", locale_t{});
+    {
+      // glibc keeps a copy of LOCPATH it never frees; that is no fault of the program's.
+      LeaksIgnored ignored;
+      found = ::newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", locale_t{});
+    }
     if (saved) {
       ::setenv("LOCPATH", saved_path.c_str(), 1);
     } else {
