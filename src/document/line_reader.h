@@ -62,13 +62,22 @@ class LineReader {
   // closed first).
   std::size_t read_line(char* head, std::size_t capacity);
 
+  // Reads and throws away up to `count` lines, as read_line would cut them; returns how
+  // many there were (fewer only at the end of the file). 70 or 75 as read_line.
+  std::size_t skip_lines(std::size_t count);
+
   // Closes the file; does nothing when none is open.
   void close();
 
   bool is_open() const { return fd_ >= 0; }
 
  private:
+  // Reads the next block; false at the end of the file.
   bool fill();
+  // The file ends at eof, a byte 26: nothing after it is ever looked at.
+  void end_file_at(const char* eof);
+  // After a carriage return that ended a line: a line feed right after it goes with it.
+  void take_line_feed_after_terminator();
 
   FileInput& input_;
   NameResolver names_;

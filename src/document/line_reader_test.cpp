@@ -225,14 +225,15 @@ TEST(LineReader, AFailedReadClosesTheFileAndRaisesItsCode) {
   } cases[] = {
       {"an input error at the first read", 1, EIO, 75},
       {"an input error in the middle", 2, EIO, 75},
-      {"an input error at the end of the file", 4, EIO, 75},
+      {"an input error at the last part", 4, EIO, 75},
+      {"an input error where the end would be", 5, EIO, 75},
       {"a lock held by another program", 2, EAGAIN, 70},
       {"a busy file", 1, EBUSY, 70},
       {"a descriptor gone bad", 3, EBADF, 75},
       {"a directory after all", 1, EISDIR, 75},
   };
   testing::TempDir dir;
-  // Three full blocks and a part, then the end: the fourth read gives 0.
+  // Three full blocks and a part: the fourth read gives the part, the fifth 0.
   std::string bytes;
   while (bytes.size() < 3 * LineReader::kBlockSize) bytes += "a line\r\n";
   bytes.resize(3 * LineReader::kBlockSize);

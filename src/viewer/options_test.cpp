@@ -208,7 +208,7 @@ locale_t decimal_comma_locale() {
     ::setenv("LOCPATH", dir.path().c_str(), 1);
     {
       // glibc keeps a copy of LOCPATH it never frees; that is no fault of the program's.
-      LeaksIgnored ignored;
+      [[maybe_unused]] LeaksIgnored ignored;
       found = ::newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", locale_t{});
     }
     if (saved) {
