@@ -23,11 +23,11 @@ constexpr int kSignalStatusBase = 128;
 
 bool codeset_is_utf8() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
 
-// Takes the user's character type (nothing else of the locale: numbers read the same
-// everywhere) and tells whether the terminal speaks UTF-8. Every modern
-// terminal does, so only a locale that names another character set says otherwise: a
-// locale that is unset, plain C or POSIX, or not installed (which leaves C) says nothing
-// about the terminal, and the program then runs in C.UTF-8 where the system has it.
+// Takes the user's character type, and nothing else of the locale (numbers read the same
+// everywhere), and tells whether the terminal speaks UTF-8. Every modern terminal does,
+// so only a locale that names another character set says otherwise: a locale that is
+// unset, plain C or POSIX, or not installed (which leaves C) says nothing about the
+// terminal, and the program then runs in C.UTF-8 where the system has it.
 bool take_locale() {
   std::setlocale(LC_CTYPE, "");
   if (codeset_is_utf8()) return true;
