@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -36,6 +37,10 @@ constexpr std::size_t kOneLineSize = 256u << 20;  // 256 MiB without a byte 13
 constexpr int kLastTopLine = kLineCount - kPageSlots + 1;
 // PgUp on the last page moves the top line one page up.
 constexpr int kTopAfterPgUp = kLastTopLine - kPageSlots;
+// A folder as large as a download folder can get, and the small file viewed in it.
+constexpr int kFolderEntries = 50000;
+constexpr int kFolderFileLines = 100;
+constexpr std::size_t kFolderFileWidth = 40;
 
 const char* const kDefaultFlags[] = {
     "--benchmark_repetitions=9",
@@ -50,6 +55,7 @@ struct Fixtures {
   std::string short_lines;  // 32,767 lines of 8 bytes
   std::string one_line;     // 256 MiB, a single line
   std::string empty_lines;  // 32,767 empty lines: cheap to page through
+  std::string in_big_folder;  // 100 lines, next to 50,000 other files
 };
 
 Fixtures* fixtures = nullptr;
@@ -66,6 +72,7 @@ const Figure kFigures[] = {
     {"key press", "PgUp at the end of that file, in-process", 1.3},
     {"long line", "count_lines, 256 MiB, no byte 13", 1.2},
     {"short lines", "load_page at the end, 32,767 lines of 8 bytes", 1.5},
+    {"big folder", "Down in a folder of 50,000 files", 3.0},
 };
 
 std::string ours(const Figure& f) { return std::string(f.name) + "/ours"; }
@@ -97,6 +104,27 @@ void bench_load_page(benchmark::State& state, const std::string* path, std::size
   const std::string last = numbered_line(kLineCount, width);
   if (!expect(state, window.slot_text(1).substr(0, width) == first &&
                          window.slot_text(kPageSlots).substr(0, width) == last,
+              "load_page filled the wrong lines"))
+    return;
+  for (auto _ : state) {
+    load_page(view, window, reader);
+    benchmark::DoNotOptimize(window.slot_text(1).data());
+  }
+}
+
+// Down from line 1 of a small file whose folder holds 50,000 other files: the name as a
+// user types it, in capitals, found again on every key.
+void bench_down_in_big_folder(benchmark::State& state) {
+  LineReader reader;
+  PageWindow window;
+  ViewerState view;
+  view.file_name = "BIG\\VIEW.TXT";
+  view.line_count = kFolderFileLines;
+  view.page_rows = kPageSlots;
+  view.top_line = 2;
+  load_page(view, window, reader);
+  if (!expect(state, window.slot_text(1).substr(0, kFolderFileWidth) ==
+                         numbered_line(2, kFolderFileWidth),
               "load_page filled the wrong lines"))
     return;
   for (auto _ : state) {
@@ -308,6 +336,13 @@ void register_benchmarks(const Fixtures& fx) {
   real(benchmark::RegisterBenchmark(baseline(long_line).c_str(), bench_baseline,
                                     &fx.one_line, all, std::size_t{0}));
 
+  const Figure& big_folder = kFigures[5];
+  real(benchmark::RegisterBenchmark(ours(big_folder).c_str(), bench_down_in_big_folder));
+  // Down from line 1 reads lines 1 to 25.
+  const std::size_t read_by_down = kPageSlots + 1;
+  real(benchmark::RegisterBenchmark(baseline(big_folder).c_str(), bench_baseline,
+                                    &fx.in_big_folder, read_by_down, read_by_down));
+
   real(benchmark::RegisterBenchmark(ours(short_lines).c_str(), bench_load_page,
                                     &fx.short_lines, kShortLineLength));
   real(benchmark::RegisterBenchmark(baseline(short_lines).c_str(), bench_baseline,
@@ -335,11 +370,17 @@ int main(int argc, char** argv) {
   fx.short_lines = fx.folder.write_lines("short.txt", kLineCount, kShortLineLength);
   fx.empty_lines = fx.folder.write_lines("empty.txt", kLineCount, 0);
   fx.one_line = fx.folder.write_one_line("one_line.txt", kOneLineSize);
+  std::filesystem::create_directory(fx.folder.path() / "big");
+  for (int i = 0; i < kFolderEntries; ++i) {
+    std::ofstream(fx.folder.path() / "big" / ("other" + std::to_string(i) + ".txt"));
+  }
+  fx.in_big_folder = fx.folder.write_lines("big/view.txt", kFolderFileLines, kFolderFileWidth);
   std::printf("fixtures in %s, made in %.2f s\n", fx.folder.path().c_str(),
               std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
   std::fflush(stdout);
   fixtures = &fx;
-  // The key press benchmark names its file as a user would, from the current folder.
+  // The key press and big folder benchmarks name their files as a user would, from the
+  // current folder.
   std::filesystem::current_path(fx.folder.path());
 
   register_benchmarks(fx);

@@ -23,12 +23,13 @@ constexpr int kSignalStatusBase = 128;
 
 bool codeset_is_utf8() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
 
-// Takes the user's locale and tells whether the terminal speaks UTF-8. Every modern
-// terminal does, so only a locale that names another character set says otherwise: a
-// locale that is unset, plain C or POSIX, or not installed (which leaves C) says nothing
-// about the terminal, and the program then runs in C.UTF-8 where the system has it.
+// Takes the user's character type, and nothing else of the locale (numbers read the same
+// everywhere), and tells whether the terminal speaks UTF-8. Every modern terminal does,
+// so only a locale that names another character set says otherwise: a locale that is
+// unset, plain C or POSIX, or not installed (which leaves C) says nothing about the
+// terminal, and the program then runs in C.UTF-8 where the system has it.
 bool take_locale() {
-  std::setlocale(LC_ALL, "");
+  std::setlocale(LC_CTYPE, "");
   if (codeset_is_utf8()) return true;
   const char* ctype = std::setlocale(LC_CTYPE, nullptr);
   const bool plain = ctype == nullptr || std::strcmp(ctype, "C") == 0 ||
@@ -44,15 +45,13 @@ bool take_locale() {
 
 int main(int argc, char** argv) {
   const bool utf8 = take_locale();
-  const std::string command_line = pagorin::command_line_from_args(argc, argv, utf8);
-  const pagorin::NameEncoding names =
-      utf8 ? pagorin::NameEncoding::kUtf8 : pagorin::NameEncoding::kRaw;
+  const pagorin::CommandText command_line = pagorin::command_line_from_args(argc, argv, utf8);
   try {
     pagorin::TerminalDevice device(utf8);
     pagorin::TextScreen screen(device);
     int status;
     try {
-      status = pagorin::run_viewer(command_line, screen, names);
+      status = pagorin::run_viewer(command_line, screen);
       screen.present();
     } catch (const pagorin::RunInterrupted& interrupted) {
       status = kSignalStatusBase + interrupted.signal;

@@ -22,11 +22,15 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-std::string TempDir::write(const std::string& name, std::string_view bytes) const {
-  const auto file = path_ / name;
+void write_file(const std::filesystem::path& file, std::string_view bytes) {
   std::filesystem::create_directories(file.parent_path());
   std::ofstream out(file, std::ios::binary);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string TempDir::write(const std::string& name, std::string_view bytes) const {
+  const auto file = path_ / name;
+  write_file(file, bytes);
   return file.string();
 }
 
@@ -38,6 +42,10 @@ InDirectory::InDirectory(const std::filesystem::path& dir)
 InDirectory::~InDirectory() { std::filesystem::current_path(saved_); }
 
 ViewerRun run_script(std::string_view command_line, std::vector<KeyBatch> script) {
+  return run_script(CommandText(command_line), std::move(script));
+}
+
+ViewerRun run_script(const CommandText& command_line, std::vector<KeyBatch> script) {
   ScriptedDevice device(std::move(script));
   TextScreen screen(device);
   ViewerRun run;

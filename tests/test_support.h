@@ -10,8 +10,12 @@
 #include "screen/console_device.h"
 #include "screen/scripted_device.h"
 #include "screen/text_screen.h"
+#include "viewer/options.h"
 
 namespace pagorin::testing {
+
+// Writes bytes into a file, making the folders on its way.
+void write_file(const std::filesystem::path& file, std::string_view bytes);
 
 // A folder of its own for one test, removed with it.
 class TempDir {
@@ -51,6 +55,8 @@ struct ViewerRun {
 // Runs the viewer with this command line and these key batches (the first batch is
 // typed ahead; each later one arrives when the viewer waits).
 ViewerRun run_script(std::string_view command_line, std::vector<KeyBatch> script = {});
+// The same with a command line as main makes it from the arguments.
+ViewerRun run_script(const CommandText& command_line, std::vector<KeyBatch> script = {});
 
 // Row r (1 to 25) of a console as text, each cell's byte as it is.
 std::string row_text(const CellGrid& cells, int row);

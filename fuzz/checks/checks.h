@@ -14,7 +14,9 @@ namespace pagorin::fuzz {
 // The bytes are a raw command line. get_command_text, the trimming and split_options
 // agree with the reference; parse_options, run against a scripted console, sets the
 // fields and echoes the options as the reference says, and fails only with ViewerError 6
-// or 13, at the option the reference names.
+// or 13, at the option the reference names. Taken as one argument typed in a UTF-8
+// terminal, each character keeps its typed bytes, only a byte typed as itself acts on
+// the console or cuts the text, and the file name is bytes the user typed.
 std::string check_command_text(std::string_view input);
 
 // The bytes are an option's number: read_option_number agrees with the reference

@@ -90,6 +90,49 @@ std::string check_split(std::string_view trimmed, const std::vector<std::string>
   return {};
 }
 
+char upper_ascii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool acts_or_cuts(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return b == 0 || b == 7 || (b >= 9 && b <= 13) || (b >= 28 && b <= 31) || c == ' ' ||
+         is_separator(c);
+}
+
+// The bytes as one argument typed in a UTF-8 terminal (which cannot hold a byte 0): each
+// typed character keeps its bytes; only a byte typed as itself can act on the console,
+// cut the command text, trim or separate options; the file name is typed bytes.
+std::string check_typed(std::string_view raw) {
+  const std::string argument(raw.substr(0, raw.find('\0')));
+  const char* argv[] = {"pagorin", argument.c_str()};
+  const CommandText text = command_line_from_args(2, argv, true);
+  const std::string where = "the argument " + quoted(argument) + ": ";
+  if (text.typed() != argument) return where + "typed bytes " + quoted(text.typed());
+  std::size_t typed_length = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    typed_length += text.typed(i).size();
+    if (acts_or_cuts(text.shown()[i]) && !text.typed_as(i, text.shown()[i])) {
+      return where + "character " + std::to_string(i + 1) + ", typed as " +
+             quoted(text.typed(i)) + ", shows as " + quoted(text.shown().substr(i, 1));
+    }
+  }
+  if (typed_length != argument.size()) return where + "the characters do not cover the bytes";
+
+  ScriptedDevice device;
+  TextScreen screen(device);
+  ViewerState state;
+  try {
+    parse_options(text, state, screen);
+  } catch (const ViewerError&) {
+    return {};  // a number that fails is the other property's concern
+  }
+  std::string capitals = argument;
+  for (char& c : capitals) c = upper_ascii(c);
+  if (capitals.find(state.file_name) == std::string::npos) {
+    return where + "file name " + quoted(state.file_name) + " is not bytes the user typed";
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string check_command_text(std::string_view raw) {
@@ -155,7 +198,7 @@ std::string check_command_text(std::string_view raw) {
            " options differs from the reference console";
   }
   if (device.bells() != want.console.bells()) return where + "the echo rang the bell wrongly";
-  return {};
+  return check_typed(raw);
 }
 
 }  // namespace pagorin::fuzz

@@ -96,6 +96,26 @@ std::string check_reads(LineReader& reader, const std::string& path, std::size_t
     }
   }
   reader.close();
+
+  // skip_lines cuts as read_line does: after k lines skipped, the next line read is k + 1.
+  for (const std::size_t k : {std::size_t{1}, std::size_t{2}, lines.size() / 2, lines.size()}) {
+    if (k == 0 || k > lines.size()) continue;
+    reader.open(path);
+    const std::size_t skipped = reader.skip_lines(k);
+    if (skipped != k) {
+      return "skip_lines(" + std::to_string(k) + ") skipped " + std::to_string(skipped);
+    }
+    if (k < lines.size()) {
+      const std::size_t kept = reader.read_line(head.data(), keep);
+      if (std::string_view(head.data(), kept) != lines[k].head) {
+        return "after skip_lines(" + std::to_string(k) + ") line " + std::to_string(k + 1) +
+               " differs from the reference's";
+      }
+    } else if (!reader.at_end() || reader.skip_lines(1) != 0) {
+      return "skip_lines past every line left more to read";
+    }
+    reader.close();
+  }
   return {};
 }
 
@@ -161,7 +181,7 @@ std::string check_line_reader(std::string_view input) {
   const std::size_t keep = kKeeps[(mode & 0x7f) % kKeepCount];
   // One reader for every input, as the viewer keeps one for the whole run: each open
   // must start afresh whatever the last pass left behind.
-  static LineReader reader(NameEncoding::kRaw);
+  static LineReader reader;
   try {
     std::string failure = check_reads(reader, path, keep, reference::cut_lines(file, keep));
     if (failure.empty()) {

@@ -3,32 +3,24 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstring>
-#include <vector>
 
+#include "errors/file_error.h"
 #include "errors/viewer_error.h"
-#include "screen/cp437.h"
 
 namespace pagorin {
 namespace {
 
 constexpr std::string_view kForbidden = "*?\"+,;<=>[]|";
+// The resolver keeps the spellings of one file's path; a run never names more, so this
+// only bounds a caller that resolves many different names with one resolver.
+constexpr std::size_t kRememberedLimit = 64;
 
 bool is_separator(char c) { return c == '/' || c == '\\'; }
 
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (fold(a[i]) != fold(b[i])) return false;
-  }
-  return true;
-}
 
 bool has_drive(std::string_view name) {
   return name.size() >= 2 && is_letter(name[0]) && name[1] == ':';
@@ -40,24 +32,65 @@ std::string join(const std::string& dir, std::string_view component) {
   return dir + "/" + std::string(component);
 }
 
-// The error for an lstat() of a path that failed on the way.
-int16_t lookup_error_code(int err, bool last) {
-  switch (err) {
-    case ENAMETOOLONG:
-      return error_code::kBadFileName;
-    case EACCES:
-    case EPERM:
-      return error_code::kPathFileAccessError;
-    case ENOENT:
-      return last ? error_code::kFileNotFound : error_code::kPathNotFound;
-    case ENOTDIR:
-      return error_code::kPathNotFound;
-    default:
-      return error_code::kFileNotFound;
+bool exists(const std::string& path, int& err) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0) return true;
+  err = errno;
+  return false;
+}
+
+FileStep lookup_step(bool last) {
+  return last ? FileStep::kLookupFile : FileStep::kLookupDirectory;
+}
+
+// The first entry of the directory in byte order that matches component without regard
+// to case; empty with `error` set when there is none or the folder cannot be read.
+std::string search_folder(const std::string& dir_path, const std::string& component,
+                          bool last, int16_t& error) {
+  DIR* dir = ::opendir(dir_path.empty() ? "." : dir_path.c_str());
+  if (dir == nullptr) {
+    error = file_error_code(lookup_step(last), errno);
+    return {};
   }
+  std::string best;
+  bool found = false;
+  while (dirent* entry = ::readdir(dir)) {
+    std::string_view candidate = entry->d_name;
+    if (same_ignoring_case(candidate, component) && (!found || candidate < best)) {
+      best = std::string(candidate);
+      found = true;
+    }
+  }
+  ::closedir(dir);
+  if (!found) error = last ? error_code::kFileNotFound : error_code::kPathNotFound;
+  return best;
+}
+
+// The name's components, and the path they start from ("/" or the current directory).
+std::vector<std::string> components_of(std::string_view name, std::string& start_path) {
+  // One file system here: a drive letter names it, "C:\X" is "/X" and "C:X" is "X".
+  if (has_drive(name)) name.remove_prefix(2);
+  start_path = (!name.empty() && is_separator(name.front())) ? "/" : "";
+  std::vector<std::string> components;
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    std::size_t end = start;
+    while (end < name.size() && !is_separator(name[end])) ++end;
+    if (end > start) components.emplace_back(name.substr(start, end - start));
+    start = end + 1;
+  }
+  return components;
 }
 
 }  // namespace
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (fold(a[i]) != fold(b[i])) return false;
+  }
+  return true;
+}
 
 bool is_acceptable_name(std::string_view name) {
   for (std::size_t i = 0; i < name.size(); ++i) {
@@ -69,26 +102,30 @@ bool is_acceptable_name(std::string_view name) {
   return true;
 }
 
-ResolvedName resolve_file_name(std::string_view name, NameEncoding encoding) {
-  if (!is_acceptable_name(name)) return {{}, error_code::kBadFileName};
-  // One file system here: a drive letter names it, "C:\X" is "/X" and "C:X" is "X".
-  if (has_drive(name)) name.remove_prefix(2);
-
-  std::string path;
-  if (!name.empty() && is_separator(name.front())) path = "/";
-
-  std::vector<std::string> components;
-  std::size_t start = 0;
-  while (start <= name.size()) {
-    std::size_t end = start;
-    while (end < name.size() && !is_separator(name[end])) ++end;
-    if (end > start) {
-      std::string_view part = name.substr(start, end - start);
-      components.push_back(encoding == NameEncoding::kUtf8 ? cp437_to_utf8(part)
-                                                           : std::string(part));
-    }
-    start = end + 1;
+const std::string* NameResolver::remembered(const std::string& directory,
+                                            const std::string& component) const {
+  for (const Found& f : found_) {
+    if (f.directory == directory && f.component == component) return &f.on_disk;
   }
+  return nullptr;
+}
+
+void NameResolver::remember(const std::string& directory, const std::string& component,
+                            const std::string& on_disk) {
+  for (Found& f : found_) {
+    if (f.directory == directory && f.component == component) {
+      f.on_disk = on_disk;
+      return;
+    }
+  }
+  if (found_.size() >= kRememberedLimit) found_.clear();
+  found_.push_back({directory, component, on_disk});
+}
+
+ResolvedName NameResolver::resolve(std::string_view name) {
+  if (!is_acceptable_name(name)) return {{}, error_code::kBadFileName};
+  std::string path;
+  const std::vector<std::string> components = components_of(name, path);
   if (components.empty()) {
     // Only separators (or a bare drive): the directory itself, which open refuses.
     return {path.empty() ? "." : path, 0};
@@ -97,65 +134,30 @@ ResolvedName resolve_file_name(std::string_view name, NameEncoding encoding) {
   for (std::size_t i = 0; i < components.size(); ++i) {
     const std::string& component = components[i];
     const bool last = i + 1 == components.size();
+    int err = 0;
     const std::string exact = join(path, component);
-    struct stat st {};
-    if (component == "." || component == ".." || ::lstat(exact.c_str(), &st) == 0) {
+    if (component == "." || component == ".." || exists(exact, err)) {
       path = exact;
       continue;
     }
-    const int err = errno;
-    if (err != ENOENT) return {{}, lookup_error_code(err, last)};
+    if (err != ENOENT) return {{}, file_error_code(lookup_step(last), err)};
 
-    DIR* dir = ::opendir(path.empty() ? "." : path.c_str());
-    if (dir == nullptr) return {{}, lookup_error_code(errno, last)};
-    std::string best;
-    bool found = false;
-    while (dirent* entry = ::readdir(dir)) {
-      std::string_view candidate = entry->d_name;
-      if (same_ignoring_case(candidate, component) && (!found || candidate < best)) {
-        best = std::string(candidate);
-        found = true;
+    if (const std::string* before = remembered(path, component)) {
+      const std::string again = join(path, *before);
+      if (exists(again, err)) {
+        path = again;
+        continue;
       }
     }
-    ::closedir(dir);
-    if (!found) {
-      return {{}, last ? error_code::kFileNotFound : error_code::kPathNotFound};
-    }
-    path = join(path, best);
+    int16_t error = 0;
+    const std::string on_disk = search_folder(path, component, last, error);
+    if (error != 0) return {{}, error};
+    remember(path, component, on_disk);
+    path = join(path, on_disk);
   }
   return {path, 0};
 }
 
-int16_t open_error_code(int err) {
-  switch (err) {
-    case ENAMETOOLONG:
-      return error_code::kBadFileName;
-    case ENOTDIR:
-      return error_code::kPathNotFound;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EROFS:
-      return error_code::kPathFileAccessError;
-    case EAGAIN:
-    case EBUSY:
-    case ETXTBSY:
-      return error_code::kPermissionDenied;
-    case ENOMEM:
-      return error_code::kOutOfMemory;
-    default:  // ENOENT, EMFILE, ENFILE, ELOOP and the rest
-      return error_code::kFileNotFound;
-  }
-}
-
-int16_t read_error_code(int err) {
-  switch (err) {
-    case EAGAIN:
-    case EBUSY:
-      return error_code::kPermissionDenied;
-    default:
-      return error_code::kPathFileAccessError;
-  }
-}
+ResolvedName resolve_file_name(std::string_view name) { return NameResolver().resolve(name); }
 
 }  // namespace pagorin

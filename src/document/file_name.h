@@ -1,26 +1,25 @@
 // Finding a file the way a PC names it, on a file system that tells case apart.
 //
-// A name from the command line is in capitals, may start with a drive letter and a
-// colon, and may separate directories with "\" as well as "/". resolve_file_name turns
-// it into a path that exists on disk, matching each component without regard to the
-// case of a to z, or says why it cannot.
+// A name from the command line holds the bytes the user typed, with a to z in capitals;
+// it may start with a drive letter and a colon, and may separate directories with "\"
+// as well as "/". NameResolver turns it into a path that exists on disk, matching each
+// component without regard to the case of a to z, or says why it cannot.
+//
+// The viewer opens its file again on every vertical key, so the resolver remembers the
+// spelling on disk of each component it had to search for: once a name has been found,
+// finding it again costs a few system calls, whatever the size of its folder.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pagorin {
 
-// How the bytes of a name are turned into the bytes the file system holds.
-enum class NameEncoding {
-  kUtf8,  // the name is code page 437; names on disk are UTF-8
-  kRaw,   // the bytes are used as they are
-};
-
 struct ResolvedName {
   std::string path;    // the path to open, when error is 0
-  int16_t error = 0;   // a ViewerError code: 64, 76, 75 or 53
+  int16_t error = 0;   // a ViewerError code: 64, 76, 75, 70, 7 or 53
 };
 
 // The name check that comes before the file system is asked: true when the name holds
@@ -28,15 +27,38 @@ struct ResolvedName {
 // directly after a leading drive letter.
 bool is_acceptable_name(std::string_view name);
 
-// Resolves name component by component from the current directory (or from the root
-// when it starts with a separator). An exact match of a component wins; otherwise the
-// first match in byte order that differs only in the case of a to z. A missing
-// directory on the way is 76, a missing last component 53.
-ResolvedName resolve_file_name(std::string_view name, NameEncoding encoding);
+// True when a and b are the same bytes but for the case of a to z.
+bool same_ignoring_case(std::string_view a, std::string_view b);
 
-// The error code for a failure of the system's open() of a file.
-int16_t open_error_code(int err);
-// The error code for a failure of the system's read().
-int16_t read_error_code(int err);
+// Resolves names component by component from the current directory (or from the root
+// when the name starts with a separator). For each component:
+//   1. the component exactly as given, when it exists, wins;
+//   2. else the spelling found for it before in the same directory, while it exists;
+//   3. else the folder is searched: the first entry in byte order that differs only in
+//      the case of a to z, which is then remembered.
+// So a file renamed or removed is searched for again (and is 53 when nothing matches
+// any more), and a file created with the exact spelling takes over at the next lookup;
+// another spelling that differs in case does not displace the one already found.
+// A missing directory on the way is 76, a missing last component 53.
+class NameResolver {
+ public:
+  ResolvedName resolve(std::string_view name);
+
+ private:
+  struct Found {
+    std::string directory;  // the resolved directory the component was searched in
+    std::string component;  // as it was asked for
+    std::string on_disk;    // the spelling found for it
+  };
+  const std::string* remembered(const std::string& directory, const std::string& component) const;
+  void remember(const std::string& directory, const std::string& component,
+                const std::string& on_disk);
+
+  std::vector<Found> found_;
+};
+
+// A resolution without memory: every component that is not there exactly as given is
+// searched for in its folder.
+ResolvedName resolve_file_name(std::string_view name);
 
 }  // namespace pagorin

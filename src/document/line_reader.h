@@ -22,18 +22,34 @@
 
 namespace pagorin {
 
+// The calls the reader makes on a file it has opened. The system's own are the ones the
+// program uses; a test puts in their place one that fails where it is told to.
+class FileInput {
+ public:
+  virtual ~FileInput() = default;
+  // As read(2): the number of bytes read into buffer, 0 at the end of the file, or -1
+  // with errno set.
+  virtual long read(int fd, char* buffer, std::size_t size) = 0;
+  // As close(2); its result does not matter to a reader.
+  virtual void close(int fd) = 0;
+};
+
+// read(2) and close(2) themselves.
+FileInput& system_file_input();
+
 class LineReader {
  public:
   static constexpr std::size_t kBlockSize = 128 * 1024;
 
-  explicit LineReader(NameEncoding encoding = NameEncoding::kUtf8);
+  explicit LineReader(FileInput& input = system_file_input());
   ~LineReader();
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
-  // Opens the named file for reading only. ViewerError 64, 76, 70, 75 or 53 when it
-  // cannot be opened (a directory, a device or a pipe is refused with 75), 7 when there
-  // is no storage for the block buffer.
+  // Opens the named file for reading only: the name is the bytes the user typed, with a
+  // to z in capitals, found as NameResolver finds it. ViewerError 64, 76, 70, 75 or 53
+  // when it cannot be opened (a directory, a device, a socket or a pipe is refused with
+  // 75), 7 when there is no storage for the block buffer.
   void open(const std::string& file_name);
 
   // True when no byte is left before the end of the file. Looks at the next byte
@@ -46,15 +62,25 @@ class LineReader {
   // closed first).
   std::size_t read_line(char* head, std::size_t capacity);
 
+  // Reads and throws away up to `count` lines, as read_line would cut them; returns how
+  // many there were (fewer only at the end of the file). 70 or 75 as read_line.
+  std::size_t skip_lines(std::size_t count);
+
   // Closes the file; does nothing when none is open.
   void close();
 
   bool is_open() const { return fd_ >= 0; }
 
  private:
+  // Reads the next block; false at the end of the file.
   bool fill();
+  // The file ends at eof, a byte 26: nothing after it is ever looked at.
+  void end_file_at(const char* eof);
+  // After a carriage return that ended a line: a line feed right after it goes with it.
+  void take_line_feed_after_terminator();
 
-  NameEncoding encoding_;
+  FileInput& input_;
+  NameResolver names_;
   int fd_ = -1;
   std::unique_ptr<char[]> buffer_;
   const char* next_ = nullptr;  // the next unread byte of the block

@@ -1,11 +1,18 @@
 #include "document/line_reader.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "document/page_window.h"
 #include "errors/viewer_error.h"
 #include "test_support.h"
+#include "viewer/viewer_state.h"
 
 namespace pagorin {
 namespace {
@@ -161,6 +168,128 @@ TEST(LineReader, RefusesPipesWithoutHanging) {
   } catch (const ViewerError& e) {
     EXPECT_EQ(e.code(), 75);
   }
+}
+
+TEST(LineReader, RefusesSocketsWith75) {
+  testing::TempDir dir;
+  const std::string path = (dir.path() / "socket").string();
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  LineReader reader;
+  try {
+    reader.open(path);
+    ADD_FAILURE() << "a socket opened";
+  } catch (const ViewerError& e) {
+    EXPECT_EQ(e.code(), 75);
+  }
+  ::close(fd);
+}
+
+// The system's reads, but the n-th one fails with the errno given; it keeps the
+// descriptors it was asked to close.
+class FailingInput : public FileInput {
+ public:
+  FailingInput(int failing_read, int err) : failing_read_(failing_read), err_(err) {}
+  long read(int fd, char* buffer, std::size_t size) override {
+    if (++reads_ == failing_read_) {
+      errno = err_;
+      return -1;
+    }
+    return system_file_input().read(fd, buffer, size);
+  }
+  void close(int fd) override {
+    closed_.push_back(fd);
+    system_file_input().close(fd);
+  }
+  int reads() const { return reads_; }
+  const std::vector<int>& closed() const { return closed_; }
+
+ private:
+  int failing_read_;
+  int err_;
+  int reads_ = 0;
+  std::vector<int> closed_;
+};
+
+TEST(LineReader, AFailedReadClosesTheFileAndRaisesItsCode) {
+  const struct {
+    const char* name;
+    int failing_read;
+    int err;
+    int code;
+  } cases[] = {
+      {"an input error at the first read", 1, EIO, 75},
+      {"an input error in the middle", 2, EIO, 75},
+      {"an input error at the last part", 4, EIO, 75},
+      {"an input error where the end would be", 5, EIO, 75},
+      {"a lock held by another program", 2, EAGAIN, 70},
+      {"a busy file", 1, EBUSY, 70},
+      {"a descriptor gone bad", 3, EBADF, 75},
+      {"a directory after all", 1, EISDIR, 75},
+  };
+  testing::TempDir dir;
+  // Three full blocks and a part: the fourth read gives the part, the fifth 0.
+  std::string bytes;
+  while (bytes.size() < 3 * LineReader::kBlockSize) bytes += "a line\r\n";
+  bytes.resize(3 * LineReader::kBlockSize);
+  bytes += "last";
+  const std::string path = dir.write("f.txt", bytes);
+  for (const auto& c : cases) {
+    FailingInput input(c.failing_read, c.err);
+    LineReader reader(input);
+    reader.open(path);
+    int code = 0;
+    try {
+      while (!reader.at_end()) reader.read_line(nullptr, 0);
+    } catch (const ViewerError& e) {
+      code = e.code();
+    }
+    EXPECT_EQ(code, c.code) << c.name;
+    EXPECT_EQ(input.reads(), c.failing_read) << c.name << ": no read after the failure";
+    EXPECT_FALSE(reader.is_open()) << c.name;
+    EXPECT_EQ(input.closed().size(), 1u) << c.name << ": the file is closed once";
+    reader.close();
+    EXPECT_EQ(input.closed().size(), 1u) << c.name << ": and not again";
+  }
+}
+
+TEST(LineReader, AReadInterruptedBeforeAnyByteIsMadeAgain) {
+  testing::TempDir dir;
+  const std::string path = dir.write("f.txt", "one\r\ntwo\r\n");
+  FailingInput input(1, EINTR);
+  LineReader reader(input);
+  reader.open(path);
+  char line[8];
+  ASSERT_EQ(reader.read_line(line, sizeof line), 3u);
+  EXPECT_EQ(std::string(line, 3), "one");
+}
+
+TEST(LineReader, AFailedReadInsideAPageEndsThePageWithTheFileClosed) {
+  testing::TempDir dir;
+  std::string bytes;
+  for (int i = 1; i <= 40000; ++i) bytes += "line " + std::to_string(i) + "\r\n";
+  const std::string path = dir.write("f.txt", bytes);
+  FailingInput input(3, EIO);
+  LineReader reader(input);
+  PageWindow window;
+  ViewerState state;
+  state.file_name = path;
+  state.line_count = 32767;
+  state.page_rows = 24;
+  state.top_line = 30000;
+  try {
+    load_page(state, window, reader);
+    FAIL() << "the page loaded";
+  } catch (const ViewerError& e) {
+    EXPECT_EQ(e.code(), 75);
+  }
+  EXPECT_FALSE(reader.is_open());
+  EXPECT_EQ(input.closed().size(), 1u);
 }
 
 TEST(LineReader, ReadsTheDevicesOfTheSystemAsRefused) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "errors/viewer_error.h"
 #include "viewer/viewer_state.h"
 
 namespace pagorin {
@@ -50,12 +51,7 @@ std::string_view PageWindow::slot_text(int row) const {
 
 int16_t count_lines(const std::string& file_name, LineReader& reader) {
   OpenFile file(reader, file_name);
-  int count = 0;
-  while (count < kMaxLineCount && !reader.at_end()) {
-    reader.read_line(nullptr, 0);
-    ++count;
-  }
-  return static_cast<int16_t>(count);
+  return static_cast<int16_t>(reader.skip_lines(kMaxLineCount));
 }
 
 void load_document(ViewerState& state, PageWindow& window, LineReader& reader) {
@@ -69,7 +65,10 @@ void load_page(const ViewerState& state, PageWindow& window, LineReader& reader)
   const int skip = state.top_line - 1;
   const int rows = state.page_rows;
   OpenFile file(reader, state.file_name);
-  for (int i = 0; i < skip; ++i) reader.read_line(nullptr, 0);
+  // Lines above the page: the file is trusted to hold them, as it did when counted.
+  if (reader.skip_lines(static_cast<std::size_t>(skip)) < static_cast<std::size_t>(skip)) {
+    throw ViewerError(error_code::kInputPastEnd);
+  }
   read_rows(rows, window, reader);
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <locale.h>
 #include <limits>
 
 #include "errors/viewer_error.h"
@@ -17,6 +18,44 @@ constexpr int16_t kDefaultForeground = 7;
 constexpr int16_t kDefaultBackground = 0;
 constexpr uint64_t kMax16BitDigits = 0xFFFF;
 constexpr uint64_t kMax32BitDigits = 0xFFFFFFFF;
+
+// The bytes below 32 that the console acts on instead of drawing their glyphs: the bell,
+// tab, line feed, home, form feed, carriage return and the four cursor moves.
+bool console_acts_on(uint8_t b) {
+  return b == 7 || (b >= 9 && b <= 13) || (b >= 28 && b <= 31);
+}
+
+// The length of the UTF-8 character that starts at `at`: its lead byte and the
+// continuation bytes that follow it as they should. A byte that starts no character,
+// or a character cut short, is a character of the bytes it has.
+std::size_t utf8_character_length(std::string_view s, std::size_t at) {
+  const auto lead = static_cast<uint8_t>(s[at]);
+  std::size_t extra = 0;
+  if ((lead & 0xE0) == 0xC0) {
+    extra = 1;
+  } else if ((lead & 0xF0) == 0xE0) {
+    extra = 2;
+  } else if ((lead & 0xF8) == 0xF0) {
+    extra = 3;
+  }
+  std::size_t length = 1;
+  while (length <= extra && at + length < s.size() &&
+         (static_cast<uint8_t>(s[at + length]) & 0xC0) == 0x80) {
+    ++length;
+  }
+  return length;
+}
+
+// The byte the console shows for one typed UTF-8 character.
+char shown_byte(std::string_view character) {
+  if (character.size() == 1 && static_cast<uint8_t>(character[0]) < 0x80) return character[0];
+  // Bytes that are not UTF-8 convert to "?", and so does a character without a glyph.
+  const auto b = static_cast<uint8_t>(utf8_to_cp437(character).front());
+  // An overlong form of an ASCII character is no glyph either; a glyph whose byte the
+  // console would act on is shown as "?" too, so that it stays text.
+  if (b == 0 || (b >= 0x20 && b < 0x7F) || console_acts_on(b)) return '?';
+  return static_cast<char>(b);
+}
 
 bool is_separator(char c) { return c == '/' || c == '-'; }
 
@@ -35,6 +74,12 @@ int digit_value(char c, int base) {
     return -1;
   }
   return v < base ? v : -1;
+}
+
+// The digits as a double, with a decimal point whatever the locale of the process says.
+double read_c_double(const std::string& number) {
+  static const locale_t c_locale = ::newlocale(LC_ALL_MASK, "C", locale_t{});
+  return ::strtod_l(number.c_str(), nullptr, c_locale);
 }
 
 int16_t checked_round(double value) {
@@ -110,7 +155,7 @@ int16_t read_decimal_number(std::string_view s, std::size_t i) {
     }
     if (!exponent_digits) number += '0';  // the letter alone means exponent 0
   }
-  const double value = mantissa_digits ? std::strtod(number.c_str(), nullptr) : 0.0;
+  const double value = mantissa_digits ? read_c_double(number) : 0.0;
 
   const char mark = i < s.size() ? s[i] : '\0';
   const bool written_as_integer = !point && !exponent;
@@ -128,24 +173,61 @@ int16_t read_decimal_number(std::string_view s, std::size_t i) {
 
 }  // namespace
 
-std::string command_line_from_args(int argc, const char* const* argv, bool utf8) {
-  std::string text;
+CommandText::CommandText(std::string_view bytes) {
+  for (char c : bytes) append(c, std::string_view(&c, 1));
+}
+
+void CommandText::append(char shown, std::string_view typed) {
+  shown_ += shown;
+  typed_ += typed;
+  starts_.push_back(typed_.size());
+}
+
+bool CommandText::typed_as(std::size_t i, char b) const {
+  return starts_[i + 1] - starts_[i] == 1 && typed_[starts_[i]] == b;
+}
+
+std::string_view CommandText::typed(std::size_t i) const {
+  return std::string_view(typed_).substr(starts_[i], starts_[i + 1] - starts_[i]);
+}
+
+CommandText CommandText::part(std::size_t from, std::size_t to) const {
+  CommandText text;
+  for (std::size_t i = from; i < to; ++i) text.append(shown_[i], typed(i));
+  return text;
+}
+
+CommandText command_line_from_args(int argc, const char* const* argv, bool utf8) {
+  CommandText text;
   for (int i = 1; i < argc; ++i) {
-    if (i > 1) text += ' ';
-    text += utf8 ? utf8_to_cp437(argv[i]) : std::string(argv[i]);
+    if (i > 1) text.append(' ', " ");
+    const std::string_view arg = argv[i];
+    for (std::size_t at = 0; at < arg.size();) {
+      const std::size_t length = utf8 ? utf8_character_length(arg, at) : 1;
+      const std::string_view typed = arg.substr(at, length);
+      text.append(utf8 ? shown_byte(typed) : typed.front(), typed);
+      at += length;
+    }
+  }
+  return text;
+}
+
+CommandText get_command_text(const CommandText& raw) {
+  std::size_t start = 0;
+  while (start < raw.size() && raw.typed_as(start, ' ')) ++start;
+  CommandText text;
+  for (std::size_t i = start; i < raw.size(); ++i) {
+    if (raw.typed_as(i, '\r') || raw.typed_as(i, '\0')) break;
+    // Only a character typed as one of a to z changes: no byte of a longer one does.
+    std::string typed(raw.typed(i));
+    for (char& c : typed) c = upper(c);
+    text.append(upper(raw.shown()[i]), typed);
   }
   return text;
 }
 
 std::string get_command_text(std::string_view raw) {
-  std::size_t start = 0;
-  while (start < raw.size() && raw[start] == ' ') ++start;
-  std::string text;
-  for (std::size_t i = start; i < raw.size(); ++i) {
-    if (raw[i] == '\r' || raw[i] == '\0') break;
-    text += upper(raw[i]);
-  }
-  return text;
+  return get_command_text(CommandText(raw)).shown();
 }
 
 std::string_view trim_blanks(std::string_view s) {
@@ -154,17 +236,32 @@ std::string_view trim_blanks(std::string_view s) {
   return s;
 }
 
-std::vector<std::string> split_options(std::string_view command_text) {
-  std::string working(command_text);
-  working += '/';
+CommandText trim_blanks(const CommandText& s) {
+  std::size_t end = s.size();
+  while (end > 0 && s.typed_as(end - 1, ' ')) --end;
+  std::size_t start = 0;
+  while (start < end && s.typed_as(start, ' ')) ++start;
+  return s.part(start, end);
+}
+
+std::vector<CommandText> split_options(const CommandText& command_text) {
+  // The working copy with its appended "/": the end of the text is the last separator.
   std::vector<std::size_t> separators;
-  for (std::size_t i = 0; i < working.size(); ++i) {
-    if (is_separator(working[i])) separators.push_back(i);
+  for (std::size_t i = 0; i < command_text.size(); ++i) {
+    if (is_separator(command_text.shown()[i])) separators.push_back(i);
   }
-  std::vector<std::string> options;
+  separators.push_back(command_text.size());
+  std::vector<CommandText> options;
   for (std::size_t k = 0; k + 1 < separators.size(); ++k) {
-    const std::size_t from = separators[k] + 1;
-    options.push_back(working.substr(from, separators[k + 1] - from));
+    options.push_back(command_text.part(separators[k] + 1, separators[k + 1]));
+  }
+  return options;
+}
+
+std::vector<std::string> split_options(std::string_view command_text) {
+  std::vector<std::string> options;
+  for (const CommandText& option : split_options(CommandText(command_text))) {
+    options.push_back(option.shown());
   }
   return options;
 }
@@ -176,17 +273,18 @@ int16_t read_option_number(std::string_view s) {
   return read_decimal_number(s, i);
 }
 
-void parse_options(std::string_view raw_command_line, ViewerState& state,
+void parse_options(const CommandText& raw_command_line, ViewerState& state,
                    TextScreen& screen) {
-  const std::string text = get_command_text(raw_command_line);
-  const std::vector<std::string> options = split_options(trim_blanks(text));
+  const std::vector<CommandText> options =
+      split_options(trim_blanks(get_command_text(raw_command_line)));
   state.text_fg = kDefaultForeground;
   state.text_bg = kDefaultBackground;
   state.title = std::string(kDefaultTitle);
-  for (const std::string& option : options) {
-    if (!option.empty()) {
-      const std::string_view value = std::string_view(option).substr(1);
-      switch (option.front()) {
+  for (const CommandText& option : options) {
+    const std::string& shown = option.shown();
+    if (!shown.empty()) {
+      const std::string_view value = std::string_view(shown).substr(1);
+      switch (shown.front()) {
         case 'F':
           state.text_fg = read_option_number(value);
           break;
@@ -197,15 +295,20 @@ void parse_options(std::string_view raw_command_line, ViewerState& state,
           state.title = std::string(trim_blanks(value));
           break;
         case 'O':
-          state.file_name = std::string(trim_blanks(value));
+          state.file_name = std::string(trim_blanks(option.part(1, option.size())).typed());
           break;
         default:
           break;
       }
     }
-    if (option == "NS") state.hide_status = true;
-    screen.write_line(option);
+    if (shown == "NS") state.hide_status = true;
+    screen.write_line(shown);
   }
+}
+
+void parse_options(std::string_view raw_command_line, ViewerState& state,
+                   TextScreen& screen) {
+  parse_options(CommandText(raw_command_line), state, screen);
 }
 
 }  // namespace pagorin

@@ -98,10 +98,10 @@ class KeyLoop {
   TextScreen& screen_;
 };
 
-int view(std::string_view command_line, TextScreen& screen, NameEncoding names) {
+int view(const CommandText& command_line, TextScreen& screen) {
   ViewerState state;
   PageWindow window;
-  LineReader reader(names);
+  LineReader reader;
 
   screen.clear_screen();
   screen.set_text_mode();
@@ -126,10 +126,14 @@ int view(std::string_view command_line, TextScreen& screen, NameEncoding names) 
 
 }  // namespace
 
-int run_viewer(std::string_view command_line, TextScreen& screen, NameEncoding names) {
+int run_viewer(std::string_view command_line, TextScreen& screen) {
+  return run_viewer(CommandText(command_line), screen);
+}
+
+int run_viewer(const CommandText& command_line, TextScreen& screen) {
   // The error trap: armed before anything else, it catches every failure of the run.
   try {
-    return view(command_line, screen, names);
+    return view(command_line, screen);
   } catch (const ViewerError& error) {
     return report_failure(error.code(), screen);
   } catch (const std::bad_alloc&) {

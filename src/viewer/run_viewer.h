@@ -8,15 +8,15 @@
 
 #include <string_view>
 
-#include "document/file_name.h"
-
 namespace pagorin {
 
+class CommandText;
 class TextScreen;
 
 // Runs the viewer on the console of `screen` with the raw command line (the text after
 // the program's name). Returns 0 after Esc, or the error's code after the error report.
-int run_viewer(std::string_view command_line, TextScreen& screen,
-               NameEncoding names = NameEncoding::kUtf8);
+int run_viewer(const CommandText& command_line, TextScreen& screen);
+// The same with a command line of single bytes, each shown as it was typed.
+int run_viewer(std::string_view command_line, TextScreen& screen);
 
 }  // namespace pagorin

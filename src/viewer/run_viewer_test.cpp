@@ -72,6 +72,8 @@ TEST_F(RunViewerTest, VerticalKeysMoveTheTopLineWithinItsClamps) {
       {"10 lines never move", 10, {kPgDn, kDown, kUp, kPgUp}, {1, 1, 1, 1}},
       {"an empty file stays at 1", 0, {kPgDn, kDown, kUp, kPgUp}, {1, 1, 1, 1}},
       {"25 lines move by one", 25, {kDown, kDown, kPgUp, kPgDn}, {2, 2, 1, 2}},
+      {"PgDn from 1 with 49 lines lands on 25, the last page exactly", 49, {kPgDn, kPgDn},
+       {25, 26}},
       {"PgUp by a page", 100, {kPgDn, kPgDn, kPgUp, kDown, kUp}, {25, 49, 25, 26, 25}},
       {"the last lines of 32,767", 32767, {kPgDn, kPgDn}, {25, 49}},
   };
