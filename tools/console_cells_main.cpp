@@ -130,7 +130,7 @@ int run(const std::vector<std::string>& args) {
   // The program's own argument vector: its name first, then the arguments.
   std::vector<const char*> argv = {"pagorin"};
   for (const std::string& a : viewer_args) argv.push_back(a.c_str());
-  const std::string command_line = pagorin::command_line_from_args(
+  const pagorin::CommandText command_line = pagorin::command_line_from_args(
       static_cast<int>(argv.size()), argv.data(), /*utf8=*/true);
 
   RecordingDevice device(std::move(script));

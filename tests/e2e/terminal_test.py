@@ -49,6 +49,7 @@ class Viewer:
             for signo in (signal.SIGPIPE, signal.SIGXFSZ, signal.SIGINT):
                 signal.signal(signo, signal.SIG_DFL)
             if nofile:
+                os.closerange(3, 4096)  # whatever the test runner left open counts too
                 resource.setrlimit(resource.RLIMIT_NOFILE, (nofile, nofile))
             os.execve(BINARY, [BINARY] + list(args), environment)
         self.pid, self.fd = pid, fd
