@@ -31,12 +31,12 @@ while IFS= read -r form; do
   expected=${expected%"'"}
   : > "$work/args"
   (cd "$source" && PATH="$work/bin:$PATH" PAGORIN_ARGS_OUT="$work/args" sh -c "$form") ||
-    { echo "failed: $form"; status=1; continue; }
+    { printf 'failed: %s\n' "$form"; status=1; continue; }
   printf '%s\n' "$expected" > "$work/expected"
   if ! cmp -s "$work/expected" "$work/args"; then
-    echo "$form"
-    echo "  the viewer got:"; sed 's/^/    /' "$work/args"
-    echo "  instead of one argument: $expected"
+    printf '%s\n  the viewer got:\n' "$form"
+    sed 's/^/    /' "$work/args"
+    printf '  instead of one argument: %s\n' "$expected"
     status=1
   fi
 done < "$work/forms"
