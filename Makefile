@@ -1,41 +1,57 @@
-# The front door: a thin wrapper over CMake.
+# The front door: a thin wrapper over CMake. Each target first sets up what it needs on
+# a fresh Debian machine (mk/setup.sh: installs missing packages as root, otherwise
+# names the apt-get line and stops).
 #   make run    build the viewer and open the bundled sample document in it
 #   make test   build everything and run every test: unit, in-process and end to end,
-#               then the unit and in-process tests again under AddressSanitizer and
+#               then all of them again against a build with AddressSanitizer and
 #               UndefinedBehaviorSanitizer
 #   make bench  build and run the benchmarks
+#   make clean  remove every build folder
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
-ARGS ?= /F15 /B1 "/TPagorin Sample Document" /Odocs\\sample.txt
+# The command text, exactly as the viewer gets it: make hands it over as one argument,
+# so blanks and backslashes reach the viewer as written.
+ARGS ?= /F15 /B1 /TPagorin Sample Document /Odocs\sample.txt
+PAGORIN ?= ./$(BUILD)/pagorin
 
-.PHONY: all build run test test-main test-sanitize clean
+SETUP = sh mk/setup.sh
+CONFIGURE = sh mk/configure.sh
+
+.PHONY: all build viewer run test test-main test-sanitize clean
 
 all: build
 
-$(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The viewer alone: what make run needs, and nothing of the tests.
+viewer:
+	@$(SETUP) run
+	@$(CONFIGURE) $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j $(JOBS) --target pagorin
 
-$(ASAN_BUILD)/CMakeCache.txt:
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DPAGORIN_SANITIZE=ON
-
-build: $(BUILD)/CMakeCache.txt
+build: viewer
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
-	./$(BUILD)/pagorin $(ARGS)
+run: export PAGORIN_ARGS = $(value ARGS)
+run: viewer
+	@set -f; if [ -n "$$PAGORIN_ARGS" ]; then exec $(PAGORIN) "$$PAGORIN_ARGS"; else exec $(PAGORIN); fi
 
 test: test-main test-sanitize
 
-test-main: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+test-main:
+	@$(SETUP) test
+	@$(CONFIGURE) $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
+	cmake --build $(BUILD) -j $(JOBS)
+	@sh mk/ctest.sh $(BUILD) --output-on-failure -j $(JOBS)
 
-test-sanitize: $(ASAN_BUILD)/CMakeCache.txt
-	cmake --build $(ASAN_BUILD) -j $(JOBS) --target pagorin_tests
-	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -E e2e
+test-sanitize:
+	@$(SETUP) test
+	@$(CONFIGURE) $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DPAGORIN_SANITIZE=ON -DBUILD_TESTING=ON
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	@sh mk/ctest.sh $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD) $(FUZZ_BUILD) build-*/
 
-# Benchmarks, fuzzing, pictures, installation and packaging keep their own rules.
+# Benchmarks, fuzzing, formatting, pictures, installation and packaging keep their own
+# rules.
 -include mk/*.mk

@@ -3,6 +3,9 @@
 # Each run makes its own fixtures in a temporary folder and removes them.
 .PHONY: bench
 
-bench: build
+bench:
+	@$(SETUP) bench
+	@$(CONFIGURE) $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPAGORIN_BENCH=ON
+	cmake --build $(BUILD) -j $(JOBS) --target pagorin pagorin_bench
 	./$(BUILD)/pagorin_bench
 	python3 bench/terminal_bench.py ./$(BUILD)/pagorin

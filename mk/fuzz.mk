@@ -14,11 +14,11 @@ FUZZ_INPUT_TIMEOUT ?= 10
 
 .PHONY: fuzz fuzz-build
 
-$(FUZZ_BUILD)/CMakeCache.txt:
-	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# clang and its fuzzer runtime come with the set-up of make fuzz, not of make test.
+fuzz-build:
+	@$(SETUP) fuzz
+	@$(CONFIGURE) $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DPAGORIN_FUZZ=ON -DBUILD_TESTING=OFF
-
-fuzz-build: $(FUZZ_BUILD)/CMakeCache.txt
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 
 fuzz: fuzz-build

@@ -1,25 +1,34 @@
 # Installation, the Debian package and the pictures of the console.
-#   make install [PREFIX=DIR]  build and install bin/pagorin and its manual page
-#                              under PREFIX (default /usr/local; DESTDIR is honoured)
-#   make package               build the Debian package $(BUILD)/pagorin_<version>_<arch>.deb
+#   make install [PREFIX=DIR]  build the Release build and install bin/pagorin (stripped)
+#                              and its manual page under PREFIX (default /usr/local;
+#                              DESTDIR is honoured)
+#   make package               build the Debian package
+#                              $(RELEASE_BUILD)/pagorin_<version>_<arch>.deb
+#   make lintian               build the package and check it with lintian
 #   make pictures              remake the SVG pictures in docs/pictures
 PREFIX ?= /usr/local
+RELEASE_BUILD ?= build-release
 
-.PHONY: install package pictures
+.PHONY: install package lintian release pictures
 
-install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+# What is installed and packaged: optimised, hardened, without the tests.
+release:
+	@$(SETUP) run
+	@$(CONFIGURE) $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target pagorin
+
+install: release
+	cmake --install $(RELEASE_BUILD) --prefix $(PREFIX) --strip
 
 # The package's dependencies are worked out by dpkg-shlibdeps from the libraries the
-# binary links, so it and the file utility must be there.
-package: $(BUILD)/CMakeCache.txt
-	@command -v dpkg-shlibdeps >/dev/null 2>&1 || { \
-	  echo "make package needs dpkg-shlibdeps: apt-get install dpkg-dev" >&2; exit 1; }
-	@command -v file >/dev/null 2>&1 || { \
-	  echo "make package needs the file utility: apt-get install file" >&2; exit 1; }
-	cmake --build $(BUILD) -j $(JOBS) --target pagorin
-	cd $(BUILD) && cpack -G DEB
+# binary links, so dpkg-dev and the file utility come with the set-up.
+package: release
+	@$(SETUP) package
+	cd $(RELEASE_BUILD) && cpack -G DEB
 
-pictures: $(BUILD)/CMakeCache.txt
+lintian: package
+	lintian --fail-on error,warning $(RELEASE_BUILD)/pagorin_*.deb
+
+pictures: viewer
 	cmake --build $(BUILD) -j $(JOBS) --target screen_picture
 	./$(BUILD)/screen_picture -C . --gallery docs/pictures

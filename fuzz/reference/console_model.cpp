@@ -56,12 +56,16 @@ void ConsoleModel::write_line(std::string_view text) {
   line_break();
 }
 
+// A number is written as a sign place (a blank, or "-" when it is negative), its decimal
+// digits without leading zeros, and one blank after them.
 void ConsoleModel::write_number(int16_t n) {
-  const int value = n;
-  std::string text(1, value < 0 ? '-' : ' ');
-  text += std::to_string(value < 0 ? -value : value);
-  text += ' ';
-  write_text(text);
+  int magnitude = n < 0 ? -n : n;  // int: -32768 has no 16-bit magnitude
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), static_cast<char>('0' + magnitude % 10));
+    magnitude /= 10;
+  } while (magnitude > 0);
+  write_text((n < 0 ? "-" : " ") + digits + " ");
 }
 
 void ConsoleModel::write_number_line(int16_t n) {

@@ -1,11 +1,12 @@
 #include "errors/error_screen.h"
 
 #include <cmath>
+#include <iterator>
 #include <new>
 #include <string>
 
 #include "errors/viewer_error.h"
-#include "screen/cp437.h"
+#include "screen/frame.h"
 #include "screen/text_screen.h"
 
 namespace pagorin {
@@ -29,8 +30,6 @@ constexpr int kInstructionRow = 20;
 constexpr int kInstructionColumn = 8;
 constexpr int kBoxCentre = 40;
 constexpr int kBoxPadding = 4;  // two blanks on each side of the message
-
-using namespace glyph;  // the frame pieces
 
 }  // namespace
 
@@ -83,26 +82,16 @@ int show_error_screen(int16_t code, TextScreen& screen) {
   screen.write_text(kCodeLabel);
   screen.write_number_line(code);
 
-  const std::size_t width = message.size() + kBoxPadding;
+  const std::size_t inner = message.size() + kBoxPadding;
+  const std::string blank = framed("", inner);
+  const std::string box[] = {frame_top(inner), blank, framed(centred(message, inner), inner), blank,
+                             frame_bottom(inner)};
   const int column = error_box_column(message.size());
-  const std::string rule(width, kHorizontal);
-  const std::string space(width, ' ');
   screen.set_colors(kBlack, kLightGrey);
-  screen.move_to(kBoxTop, column);
-  screen.write_text(std::string(1, kTopLeft) + rule);
-  screen.write_line(std::string(1, kTopRight));
-  screen.move_to(kBoxTop + 1, column);
-  screen.write_text(std::string(1, kVertical) + space);
-  screen.write_line(std::string(1, kVertical));
-  screen.move_to(kBoxTop + 2, column);
-  screen.write_text(std::string(1, kVertical) + "  " + std::string(message) + "  ");
-  screen.write_line(std::string(1, kVertical));
-  screen.move_to(kBoxTop + 3, column);
-  screen.write_text(std::string(1, kVertical) + space);
-  screen.write_line(std::string(1, kVertical));
-  screen.move_to(kBoxTop + 4, column);
-  screen.write_text(std::string(1, kBottomLeft) + rule);
-  screen.write_line(std::string(1, kBottomRight));
+  for (int i = 0; i < static_cast<int>(std::size(box)); ++i) {
+    screen.move_to(kBoxTop + i, column);
+    screen.write_line(box[i]);
+  }
 
   screen.set_colors(kWhite, kBlue);
   screen.move_to(kInstructionRow, kInstructionColumn);

@@ -2,44 +2,33 @@
 
 #include <string_view>
 
-#include "screen/cp437.h"
+#include "screen/frame.h"
 #include "screen/text_screen.h"
 
 namespace pagorin {
 namespace {
 
-constexpr int kInner = kHelpWidth - 2;
-using namespace glyph;  // the frame pieces
+constexpr std::size_t kInner = kHelpWidth - 2;
 
-std::string framed(std::string_view inner) {
-  std::string row(1, kVertical);
-  row += inner;
-  row.append(static_cast<std::size_t>(kInner) - inner.size(), ' ');
-  row += kVertical;
-  return row;
-}
+std::string row(std::string_view text) { return framed(text, kInner); }
 
-std::string centred(std::string_view text) {
-  const std::size_t left = (static_cast<std::size_t>(kInner) - text.size()) / 2;
-  return std::string(left, ' ') + std::string(text);
-}
+std::string centred_row(std::string_view text) { return framed(centred(text, kInner), kInner); }
 
 std::array<std::string, kHelpRows> make_rows() {
-  const std::string line(kInner, kHorizontal);
   return {
-      kTopLeft + line + kTopRight,
-      framed(centred("OLM READER 1.1")),
-      framed(centred("Written by the OLM Viewer developers")),
-      framed(""),
-      framed("    Free for anyone to use, for any purpose; it may not be sold."),
-      framed("    The source is sent on request: olm-viewer@example.org"),
-      framed(""),
-      framed("    Controls: Cursor Up/Down -- Move 1 line Up/Down"),
-      framed("              Cursor Left/Right -- Move 1 column Left/Right"),
-      framed("              Home/End -- Goto column 1/Move 80 columns Right"),
-      framed("              PgUp/PgDn -- Move Up a page/Down a page"),
-      framed(""),
-      kBottomLeft + line + kBottomRight,
+      frame_top(kInner),
+      centred_row("OLM READER 1.1"),
+      centred_row("Written by the OLM Viewer developers"),
+      row(""),
+      row("    Free for anyone to use, for any purpose; it may not be sold."),
+      row("    The source is sent on request: olm-viewer@example.org"),
+      row(""),
+      row("    Controls: Cursor Up/Down -- Move 1 line Up/Down"),
+      row("              Cursor Left/Right -- Move 1 column Left/Right"),
+      row("              Home/End -- Goto column 1/Move 80 columns Right"),
+      row("              PgUp/PgDn -- Move Up a page/Down a page"),
+      row(""),
+      frame_bottom(kInner),
   };
 }
 

@@ -17,7 +17,7 @@ constexpr std::string_view kExitHint = "ESC - EXIT";
 }  // namespace
 
 int title_column(std::size_t length) {
-  const double column = (static_cast<double>(kViewColumns) - static_cast<double>(length)) / 2;
+  const double column = (static_cast<double>(kScreenColumns) - static_cast<double>(length)) / 2;
   const double rounded = std::nearbyint(column);
   // A title long enough to push the column out of int range is refused like any other
   // column below 1.
@@ -28,7 +28,7 @@ void draw_viewer_screen(const ViewerState& state, const PageWindow& window,
                         TextScreen& screen) {
   screen.move_to(1, 1);
   screen.set_colors(kLightGrey, kBlack);
-  screen.write_line(std::string(kViewColumns, glyph::kFullBlock));
+  screen.write_line(std::string(kScreenColumns, glyph::kFullBlock));
 
   screen.set_colors(kBlue, kLightGrey);
   screen.move_to(1, title_column(state.title.size()));
@@ -51,7 +51,7 @@ void draw_viewer_screen(const ViewerState& state, const PageWindow& window,
   const int rows = state.page_rows;
   for (int i = 1; i <= rows; ++i) {
     screen.move_to(i + 1, 1);
-    screen.write_text(window.slot_text(i).substr(state.left_column - 1, kViewColumns));
+    screen.write_text(window.slot_text(i).substr(state.left_column - 1, kScreenColumns));
   }
 }
 

@@ -13,7 +13,6 @@ struct ViewerState;
 class PageWindow;
 class TextScreen;
 
-constexpr int kViewColumns = 80;
 constexpr int kMaxLeftColumn = 220;
 
 // ViewerError 5 when the title is too long to centre (79 characters or more; the bar is

@@ -110,7 +110,7 @@ class Viewer:
         os.close(self.fd)
 
 
-class TerminalTest(unittest.TestCase):
+class PtyTest(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.TemporaryDirectory()
         self.dir = self.folder.name

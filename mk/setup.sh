@@ -1,0 +1,95 @@
+#!/bin/sh
+# The set-up of a fresh machine, as each make target needs it: the Debian packages it
+# uses and, for the tests, the emulator test's npm packages.
+#
+#   sh mk/setup.sh run|test|bench|fuzz|package|format ...
+#
+# When packages are missing it installs them with apt-get if it runs as root (a fresh
+# container or VM, CI); otherwise it stops with one line that names the command to run.
+# It never asks for a password. `sh mk/setup.sh --list test` prints the packages only.
+set -eu
+
+packages_for() {
+  case "$1" in
+    # What the viewer alone needs.
+    run) echo "g++ cmake make libncurses-dev" ;;
+    # The unit tests, the tmux end-to-end tests (pgrep is procps's), the manual page
+    # checks and the emulator test.
+    test) echo "g++ cmake make libncurses-dev libgtest-dev python3 tmux procps groff-base mandoc nodejs npm" ;;
+    bench) echo "g++ cmake make libncurses-dev libbenchmark-dev python3" ;;
+    fuzz) echo "clang libclang-rt-14-dev cmake make libncurses-dev" ;;
+    package) echo "g++ cmake make libncurses-dev dpkg-dev file lintian" ;;
+    format) echo "clang-format" ;;
+    *) echo "mk/setup.sh: no set-up for '$1'" >&2; exit 2 ;;
+  esac
+}
+
+have() { command -v "$1" >/dev/null 2>&1; }
+
+node_is_recent() {
+  have node && node -e 'process.exit(Number(process.versions.node.split(".")[0]) >= 18 ? 0 : 1)'
+}
+
+# Programs are looked for by their command, so one installed some other way counts;
+# libraries by their Debian package.
+present() {
+  case "$1" in
+    g++|cmake|make|python3|tmux|clang-format|file|lintian|npm) have "$1" ;;
+    clang) have clang++ ;;
+    procps) have pgrep ;;
+    groff-base) have groff ;;
+    mandoc) have mandoc ;;
+    dpkg-dev) have dpkg-shlibdeps && have dpkg-buildflags ;;
+    nodejs) node_is_recent ;;
+    *) [ "$(dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null)" = installed ] ;;
+  esac
+}
+
+list_only=no
+if [ "${1:-}" = --list ]; then list_only=yes; shift; fi
+
+wanted=""
+for target in "$@"; do
+  for p in $(packages_for "$target"); do
+    case " $wanted " in *" $p "*) ;; *) wanted="$wanted $p" ;; esac
+  done
+done
+wanted=${wanted# }
+
+if [ "$list_only" = yes ]; then echo "$wanted"; exit 0; fi
+
+missing=""
+if have dpkg-query; then
+  for p in $wanted; do present "$p" || missing="$missing $p"; done
+  missing=${missing# }
+else
+  echo "mk/setup.sh: not a Debian system, so nothing is checked; make $* needs: $wanted" >&2
+fi
+
+if [ -n "$missing" ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "make $* needs Debian packages that are missing; install them with: sudo apt-get install $missing" >&2
+    exit 1
+  fi
+  echo "make $*: installing $missing"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends $missing >/dev/null
+  for p in $missing; do
+    present "$p" || { echo "mk/setup.sh: $p is still missing after apt-get install $p" >&2; exit 1; }
+  done
+fi
+
+# The emulator test's npm packages, exactly as the lock file has them; again only when
+# the lock file is newer than what was installed.
+case " $* " in
+  *" test "*)
+    lock=tests/terminals/package-lock.json
+    modules=tests/terminals/node_modules
+    if [ -f "$lock" ] && { [ ! -d "$modules" ] || [ "$lock" -nt "$modules" ]; }; then
+      echo "make test: npm ci in tests/terminals"
+      npm ci --prefix tests/terminals --no-audit --no-fund --loglevel=error >/dev/null
+      touch "$modules"
+    fi
+    ;;
+esac
