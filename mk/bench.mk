@@ -6,3 +6,4 @@
 bench: build
 	./$(BUILD)/pagorin_bench
 	python3 bench/terminal_bench.py ./$(BUILD)/pagorin
+	python3 bench/peer_bench.py ./$(BUILD)/pagorin
