@@ -12,10 +12,14 @@ the key is sent to the moment its output has been quiet for 100 ms: the time on 
 processor that the scheduler counts for the process (/proc/PID/schedstat), so that
 neither the wait for quiet nor other work on the machine is counted.
 
-Also printed: the bytes written to the terminal for a key, the number of write()
-calls that make up a frame (counted by running each program once more under
-`strace -e trace=write`), and the peak resident memory (VmHWM) of the viewer after
-32,766 Down keys sent all at once, next to a viewer that was sent one.
+Also printed, side by side: the bytes written to the terminal for a key; the number
+of write() calls that make up a frame (each program runs once more under
+`strace -e trace=write`, and the lines its log gains are counted); the instructions of
+the first screens and of each key at the top (each program under callgrind, its
+counters zeroed before the key and dumped after it: a figure that does not depend on
+what else the machine is doing); and the peak resident memory (VmHWM) after 32,766
+Down keys sent all at once, next to a run that was sent one. Without strace or
+valgrind, their rows show "-".
 
 Without less, the figures of pagorin alone are printed. Exits with status 1 when a
 program does not behave (does not start, does not show the lines a key brings into
@@ -130,7 +134,7 @@ class Program:
         self.end_keys = end_keys  # from line 1 to the last page of the 10 MB file
         self.environment = environment
 
-    def start(self, folder, file_name, expected, wrapper=()):
+    def start(self, folder, file_name, expected, wrapper=(), quiet=QUIET):
         """The program on `file_name`, once its first screen shows `expected` and has
         gone quiet; under `wrapper` (a command and its arguments) when one is given."""
         args = self.file_args(file_name)
@@ -139,7 +143,7 @@ class Program:
                             self.quit_key, self.environment)
         else:
             viewer = Viewer(self.binary, args, folder, self.quit_key, self.environment)
-        settle(viewer, expected, "the first screen of %s" % file_name)
+        settle(viewer, expected, "the first screen of %s" % file_name, quiet)
         return viewer
 
 
@@ -166,14 +170,14 @@ def less_version(less):
         return less.binary
 
 
-def settle(viewer, expected, what):
+def settle(viewer, expected, what, quiet=QUIET):
     """Reads the terminal until `expected` (bytes, or None) has been written and then
-    nothing for QUIET seconds; returns what was written."""
+    nothing for `quiet` seconds; returns what was written."""
     got = bytearray()
     deadline = time.monotonic() + TIMEOUT
     seen = expected is None
     while time.monotonic() < deadline:
-        ready, _, _ = select.select([viewer.fd], [], [], QUIET)
+        ready, _, _ = select.select([viewer.fd], [], [], quiet)
         if not ready:
             if seen:
                 return bytes(got)
@@ -192,11 +196,11 @@ def settle(viewer, expected, what):
                        % (os.path.basename(viewer.binary), what, expected, bytes(got[-300:])))
 
 
-def press(viewer, key, expected, what):
+def press(viewer, key, expected, what, quiet=QUIET):
     """Sends a key; returns the CPU nanoseconds it cost and the bytes it wrote."""
     before = viewer.cpu_used()
     viewer.send(key)
-    written = settle(viewer, expected, what)
+    written = settle(viewer, expected, what, quiet)
     return viewer.cpu_used() - before, written
 
 
@@ -267,6 +271,51 @@ def count_writes(program, folder):
     return counts
 
 
+CALLGRIND_QUIET = 0.5  # a program under callgrind runs some 50 times slower
+
+
+def count_instructions(program, folder):
+    """Instructions (user space) of the first screen of each file and of each key at
+    the top of the 10 MB file, counted by callgrind: the counters are zeroed before a
+    key and dumped once its frame has gone quiet. None without valgrind."""
+    valgrind = shutil.which("valgrind")
+    control = shutil.which("callgrind_control")
+    if valgrind is None or control is None:
+        return None
+    counts = {}
+    for file_name, figure in (("small.txt", FIGURES[0][0]), ("wide.txt", FIGURES[1][0])):
+        out = os.path.join(folder, "callgrind.%s" % file_name)
+        wrapper = (valgrind, "-q", "--tool=callgrind", "--callgrind-out-file=" + out)
+        expected = marker(SMALL_LINES if file_name == "small.txt" else TEXT_ROWS)
+        viewer = program.start(folder, file_name, expected, wrapper, CALLGRIND_QUIET)
+        dumps = []
+
+        def control_call(*args):
+            subprocess.run([control, *args, str(viewer.pid)], check=True,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                           timeout=TIMEOUT)
+
+        def dump():
+            control_call("-d")
+            dumps.append(out + ".%d" % (len(dumps) + 1))
+            with open(dumps[-1]) as f:
+                return next(int(line.split()[1]) for line in f
+                            if line.startswith("summary:"))
+
+        counts[figure] = dump()
+        if file_name == "wide.txt":
+            for key_figure, key, key_expected, back, back_expected in TOP_KEYS:
+                control_call("-z")
+                press(viewer, key, key_expected, key_figure, CALLGRIND_QUIET)
+                counts[key_figure] = dump()
+                press(viewer, back, back_expected, "the way back", CALLGRIND_QUIET)
+        viewer.finish()
+        for path in dumps + [out]:
+            if os.path.exists(path):
+                os.remove(path)
+    return counts
+
+
 def send_all(viewer, data):
     """Writes `data` to the terminal as fast as the program takes it, reading what it
     writes meanwhile, so that neither side waits for the other."""
@@ -310,19 +359,29 @@ def format_cpu(nanoseconds):
     return "%.0f us" % (nanoseconds / 1e3)
 
 
-def print_table(programs, samples, writes, memory, repetitions):
-    ours, less = programs[0], (programs[1] if len(programs) > 1 else None)
-    peer = less.name if less else "less -S"
+def print_table(programs, samples, writes, instructions, memory, repetitions):
+    """The CPU table with ratios and goals, then the other figures side by side.
+    Each of writes, instructions and memory has one entry a program, None where it
+    was not measured."""
+    peer = programs[1].name if len(programs) > 1 else "less -S"
 
-    def median(table, program, figure):
-        values = table.get((program.name, figure)) if program else None
-        return statistics.median(values) if values else None
+    def medians(table, figure):
+        values = [table.get((program.name, figure)) for program in programs]
+        return [statistics.median(v) if v else None for v in values]
+
+    def side_by_side(name, work, values, show, with_ratio=False):
+        values = (values + [None, None])[:2]
+        cells = ["-" if v is None else show(v) for v in values]
+        line = "%-26s %-42s %9s %9s" % (name, work, *cells)
+        if with_ratio and None not in values and values[1] > 0:
+            line += " %6.2f" % (values[0] / values[1])
+        print(line)
 
     print()
     print("%-26s %-42s %9s %9s %6s %s" % ("peer figure (CPU)", "work", "pagorin", peer,
                                          "ratio", "goal"))
     for figure, work, goal in FIGURES:
-        mine, theirs = median(samples.cpu, ours, figure), median(samples.cpu, less, figure)
+        mine, theirs = (medians(samples.cpu, figure) + [None])[:2]
         line = "%-26s %-42s %9s" % (figure, work, format_cpu(mine))
         if theirs is None:
             print(line + " %9s" % "no less")
@@ -333,27 +392,27 @@ def print_table(programs, samples, writes, memory, repetitions):
         print(line + " %9s %6.2f %s" % (format_cpu(theirs), ratio, verdict))
 
     print()
-    print("%-26s %-42s %9s %9s" % ("written to the terminal", "", "pagorin", peer))
+    print("%-26s %-42s %9s %9s" % ("other figures", "", "pagorin", peer))
     for figure in BYTES_FIGURES:
-        mine = median(samples.bytes, ours, figure)
-        theirs = median(samples.bytes, less, figure)
-        print("%-26s %-42s %9d %9s" % (figure, "bytes", mine,
-                                       "-" if theirs is None else "%d" % theirs))
+        side_by_side(figure, "bytes written to the terminal",
+                     medians(samples.bytes, figure), lambda v: "%d" % v)
     for figure in BYTES_FIGURES:
-        counts = [w.get(figure) if w else None for w in writes]
-        print("%-26s %-42s %9s %9s" % (figure, "write() calls for the frame",
-                                       *("-" if c is None else "%d" % c for c in
-                                         counts + [None] * (2 - len(counts)))))
-    print("%-26s %-42s %9s %9s" % ("peak memory (VmHWM)", "after 1 Down",
-                                   *("%d KiB" % m[0] for m in memory),
-                                   *(["-"] * (2 - len(memory)))))
-    print("%-26s %-42s %9s %9s" % ("", "after %d Down keys sent at once" % BURST_KEYS,
-                                   *("%d KiB" % m[1] for m in memory),
-                                   *(["-"] * (2 - len(memory)))))
+        side_by_side(figure, "write() calls for the frame",
+                     [w and w[figure] for w in writes], lambda v: "%d" % v)
+    for figure, _, _ in FIGURES[:5]:
+        side_by_side(figure, "instructions (callgrind)",
+                     [i and i[figure] for i in instructions], lambda v: "%.0f K" % (v / 1e3),
+                     with_ratio=True)
+    side_by_side("peak memory (VmHWM)", "after 1 Down", [m and m[0] for m in memory],
+                 lambda v: "%d KiB" % v)
+    side_by_side("", "after %d Down keys sent at once" % BURST_KEYS,
+                 [m and m[1] for m in memory], lambda v: "%d KiB" % v)
     print("(medians: %d runs of each program on the 10 MB file and %d on the small one,"
           " taking turns,\n each key pressed %d times a run; CPU time from %s;\n"
-          " write() calls counted under strace -e trace=write"
-          % (repetitions, repetitions * PRESSES_PER_RUN, PRESSES_PER_RUN, cpu_source()))
+          " write() calls counted under strace -e trace=write, instructions in user space"
+          " by callgrind\n in one run each;"
+          % (repetitions, repetitions * PRESSES_PER_RUN, PRESSES_PER_RUN, cpu_source()),
+          end="")
 
 
 def main():
@@ -383,15 +442,15 @@ def main():
                 for program in turn:
                     run_large(program, folder, samples)
             writes = [count_writes(program, folder) for program in programs]
+            instructions = [count_instructions(program, folder) for program in programs]
             memory = [burst_memory(program, folder) for program in programs]
         except ViewerFailed as failure:
             print("peer figures: FAILED: %s" % failure)
             return 1
-    print_table(programs, samples, writes, memory, repetitions)
+    print_table(programs, samples, writes, instructions, memory, repetitions)
     if less is not None:
-        print(" %s; %.0f s in all)" % (less_version(less), time.monotonic() - started))
-    else:
-        print(" %.0f s in all)" % (time.monotonic() - started))
+        print(" %s;" % less_version(less), end="")
+    print(" %.0f s in all)" % (time.monotonic() - started))
     return 0
 
 
