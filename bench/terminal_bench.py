@@ -160,7 +160,8 @@ class Viewer:
         return bytes(got)
 
     def send(self, data):
-        os.write(self.fd, data)
+        while data:
+            data = data[os.write(self.fd, data):]
 
     def _proc(self, name):
         with open("/proc/%d/%s" % (self.pid, name)) as f:
