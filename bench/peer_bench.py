@@ -5,16 +5,17 @@
 
 Both programs run on an 80x25 pseudo-terminal (TERM=xterm-256color) on the same
 fixtures, made in a temporary folder that is removed afterwards: a 1 KiB file and a
-10 MB file of 32,767 lines of 299 bytes, each line ending in CR LF. The runs take
-turns, one program then the other, the order swapping every repetition, and the table
-gives the medians. A key is measured as the CPU time the program uses from the moment
-the key is sent to the moment its output has been quiet for 100 ms: the time on a
-processor that the scheduler counts for the process (/proc/PID/schedstat), so that
-neither the wait for quiet nor other work on the machine is counted.
+10 MB file of 32,767 lines of 299 bytes, each line ending in CR LF. The two run side
+by side and take turns, start by start and key by key, the order swapping every time;
+the table gives the medians. A key is measured as the CPU time the program uses from
+the moment the key is sent to the moment its output has been quiet for 100 ms: the
+time on a processor that the scheduler counts for the process (/proc/PID/schedstat),
+so that neither the wait for quiet nor other work on the machine is counted.
 
 Also printed, side by side: the bytes written to the terminal for a key; the number
-of write() calls that make up a frame (each program runs once more under
-`strace -e trace=write`, and the lines its log gains are counted); the instructions of
+of write() calls that make up a frame, and of poll() calls that return at once, for
+the key (each program runs once more under `strace -e trace=write,poll`, and the lines
+its log gains are counted); the instructions of
 the first screens and of each key at the top (each program under callgrind, its
 counters zeroed before the key and dumped after it: a figure that does not depend on
 what else the machine is doing); and the peak resident memory (VmHWM) after 32,766
@@ -223,48 +224,66 @@ def run_small(program, folder, samples):
     viewer.finish()
 
 
-def run_large(program, folder, samples):
-    """One run on the 10 MB file: its first screen, then each key at the top (and the
-    key that undoes it, unmeasured) in turn, then each key on the last page."""
-    viewer = program.start(folder, "wide.txt", marker(TEXT_ROWS))
-    samples.add(program, FIGURES[1][0], viewer.cpu_used())
-    for _ in range(PRESSES_PER_RUN):
+def run_large(programs, folder, samples):
+    """One run of each program on the 10 MB file, side by side: their first screens,
+    then each key at the top (and the key that undoes it, unmeasured), pressed in one
+    program and then in the other, then each key on the last page likewise."""
+    viewers = []
+    for program in programs:
+        viewers.append(program.start(folder, "wide.txt", marker(TEXT_ROWS)))
+        samples.add(program, FIGURES[1][0], viewers[-1].cpu_used())
+    both = list(zip(programs, viewers))
+    for turn in range(PRESSES_PER_RUN):
         for figure, key, expected, back, back_expected in TOP_KEYS:
-            cost, written = press(viewer, key, expected, figure)
-            if not written:
-                raise ViewerFailed("%s wrote nothing for %s" % (program.name, figure))
-            samples.add(program, figure, cost, written)
-            press(viewer, back, back_expected, "the way back from " + figure)
-    press(viewer, program.end_keys, LAST_PAGE, "the last page")
-    for _ in range(PRESSES_PER_RUN):
-        cost, _ = press(viewer, DOWN, None, "Down on the last page")
-        samples.add(program, "Down on the last page", cost)
-    viewer.finish()
+            for program, viewer in (both if turn % 2 == 0 else both[::-1]):
+                cost, written = press(viewer, key, expected, figure)
+                if not written:
+                    raise ViewerFailed("%s wrote nothing for %s" % (program.name, figure))
+                samples.add(program, figure, cost, written)
+                press(viewer, back, back_expected, "the way back from " + figure)
+    for program, viewer in both:
+        press(viewer, program.end_keys, LAST_PAGE, "the last page")
+    for turn in range(PRESSES_PER_RUN):
+        for program, viewer in (both if turn % 2 == 0 else both[::-1]):
+            cost, _ = press(viewer, DOWN, None, "Down on the last page")
+            samples.add(program, "Down on the last page", cost)
+    for viewer in viewers:
+        viewer.finish()
 
 
-WRITE_CALL = re.compile(r"^(?:\[pid +\d+\] |\d+ +)?write\(")
+# Lines of strace's log: a write() call, and a poll() that returned at once (curses
+# looks for keys typed ahead while it sends a frame).
+SYSTEM_CALLS = {
+    "write": re.compile(r"^(?:\[pid +\d+\] |\d+ +)?write\("),
+    "poll": re.compile(r"^(?:\[pid +\d+\] |\d+ +)?poll\(.*, 0\) += "),
+}
 
 
 def count_writes(program, folder):
-    """write() calls per frame for Down, PgDn and Right at the top of the 10 MB file:
-    the program runs under strace, which logs each call as it is made; the log's new
-    write lines are counted once the frame has gone quiet. None without strace."""
+    """write() and zero-timeout poll() calls per frame for Down, PgDn and Right at the
+    top of the 10 MB file, as {(call, figure): count}: the program runs under strace,
+    which logs each call as it is made, and the lines the log gains are counted once
+    the frame has gone quiet. None without strace."""
     strace = shutil.which("strace")
     if strace is None:
         return None
     log = os.path.join(folder, "writes.log")
-    wrapper = (strace, "-f", "-qq", "-e", "trace=write", "-o", log, "--")
+    wrapper = (strace, "-f", "-qq", "-e", "trace=write,poll", "-o", log, "--")
     viewer = program.start(folder, "wide.txt", marker(TEXT_ROWS), wrapper)
 
     def calls():
         with open(log, errors="replace") as f:
-            return sum(1 for line in f if WRITE_CALL.match(line))
+            lines = f.readlines()
+        return {call: sum(1 for line in lines if pattern.match(line))
+                for call, pattern in SYSTEM_CALLS.items()}
 
     counts = {}
     for figure, key, expected, back, back_expected in TOP_KEYS:
         before = calls()
         press(viewer, key, expected, figure)
-        counts[figure] = calls() - before
+        after = calls()
+        for call in SYSTEM_CALLS:
+            counts[call, figure] = after[call] - before[call]
         press(viewer, back, back_expected, "the way back from " + figure)
     viewer.finish()
     os.remove(log)
@@ -398,7 +417,10 @@ def print_table(programs, samples, writes, instructions, memory, repetitions):
                      medians(samples.bytes, figure), lambda v: "%d" % v)
     for figure in BYTES_FIGURES:
         side_by_side(figure, "write() calls for the frame",
-                     [w and w[figure] for w in writes], lambda v: "%d" % v)
+                     [w and w["write", figure] for w in writes], lambda v: "%d" % v)
+    for figure in BYTES_FIGURES:
+        side_by_side(figure, "poll() calls that do not wait, same key",
+                     [w and w["poll", figure] for w in writes], lambda v: "%d" % v)
     for figure, _, _ in FIGURES[:5]:
         side_by_side(figure, "instructions (callgrind)",
                      [i and i[figure] for i in instructions], lambda v: "%.0f K" % (v / 1e3),
@@ -408,8 +430,8 @@ def print_table(programs, samples, writes, instructions, memory, repetitions):
     side_by_side("", "after %d Down keys sent at once" % BURST_KEYS,
                  [m and m[1] for m in memory], lambda v: "%d KiB" % v)
     print("(medians: %d runs of each program on the 10 MB file and %d on the small one,"
-          " taking turns,\n each key pressed %d times a run; CPU time from %s;\n"
-          " write() calls counted under strace -e trace=write, instructions in user space"
+          " in turns,\n each key pressed %d times a run; CPU time from %s;\n"
+          " write() and poll() calls counted under strace, instructions in user space"
           " by callgrind\n in one run each;"
           % (repetitions, repetitions * PRESSES_PER_RUN, PRESSES_PER_RUN, cpu_source()),
           end="")
@@ -439,8 +461,7 @@ def main():
                 for _ in range(PRESSES_PER_RUN):
                     for program in turn:
                         run_small(program, folder, samples)
-                for program in turn:
-                    run_large(program, folder, samples)
+                run_large(turn, folder, samples)
             writes = [count_writes(program, folder) for program in programs]
             instructions = [count_instructions(program, folder) for program in programs]
             memory = [burst_memory(program, folder) for program in programs]
