@@ -73,26 +73,69 @@ def write_one_line(path, size):
             left -= len(piece)
 
 
-def write_lines(path, count, length):
+def write_lines(path, count, length, line=numbered_line):
+    """`count` lines made by `line(number, length)`, each ending in CR LF."""
     with open(path, "wb") as out:
-        out.write(b"".join(numbered_line(n, length) + b"\r\n" for n in range(1, count + 1)))
+        out.write(b"".join(line(n, length) + b"\r\n" for n in range(1, count + 1)))
+
+
+def own_cpu_nanoseconds(pid="self"):
+    """Time on a processor so far: the scheduler's own count in nanoseconds where the
+    system keeps one (/proc/PID/schedstat), else user plus system time in clock ticks
+    (/proc/PID/stat), which is only as fine as a tick."""
+    try:
+        with open("/proc/%s/schedstat" % pid) as f:
+            return int(f.read().split()[0])
+    except (OSError, ValueError, IndexError):
+        pass
+    with open("/proc/%s/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    ticks = int(fields[11]) + int(fields[12])  # utime and stime
+    return ticks * 1000000000 // os.sysconf("SC_CLK_TCK")
+
+
+def cpu_source():
+    """Where own_cpu_nanoseconds takes its figures from, for the notes under a table."""
+    if os.path.exists("/proc/self/schedstat"):
+        return "the scheduler's count, /proc/PID/schedstat"
+    return "utime + stime from /proc/PID/stat, in ticks of %d ms" % (
+        1000 // os.sysconf("SC_CLK_TCK"))
 
 
 class Viewer:
-    """One run of the binary on its own pseudo-terminal of 80 x 25 cells."""
+    """One run of a program on its own pseudo-terminal of 80 x 25 cells.
 
-    def __init__(self, binary, args, folder):
-        environment = dict(os.environ, TERM=TERMINAL, LANG="C.UTF-8", LC_ALL="C.UTF-8")
+    `args` follow the binary; `environment` adds to the caller's environment, a value
+    of None taking the name out; `quit_key` ends the program. `cpu_at_exec` is the CPU
+    time the process had used when it turned into the program, so that the program's
+    own CPU time is own_cpu_nanoseconds(pid) - cpu_at_exec.
+    """
+
+    def __init__(self, binary, args, folder, quit_key=ESC, environment=None):
+        merged = dict(os.environ, TERM=TERMINAL, LANG="C.UTF-8", LC_ALL="C.UTF-8")
+        for name, value in (environment or {}).items():
+            if value is None:
+                merged.pop(name, None)
+            else:
+                merged[name] = value
+        started_read, started_write = os.pipe()  # neither is inherited across exec
         pid, fd = pty.fork()
         if pid == 0:
             try:
+                os.close(started_read)
                 fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
                 os.chdir(folder)
-                os.execve(binary, [binary] + args, environment)
+                os.write(started_write, b"%d" % own_cpu_nanoseconds())
+                os.execve(binary, [binary] + args, merged)
             finally:
                 os._exit(127)
+        os.close(started_write)
+        with os.fdopen(started_read, "rb") as started:
+            self.cpu_at_exec = int(started.read() or b"0")
+        self.binary = binary
         self.pid = pid
         self.fd = fd
+        self.quit_key = quit_key
         self.status = None
         self.output = bytearray()
 
@@ -117,7 +160,8 @@ class Viewer:
         return bytes(got)
 
     def send(self, data):
-        os.write(self.fd, data)
+        while data:
+            data = data[os.write(self.fd, data):]
 
     def _proc(self, name):
         with open("/proc/%d/%s" % (self.pid, name)) as f:
@@ -142,9 +186,13 @@ class Viewer:
         except (OSError, ValueError, IndexError):
             return None
 
+    def cpu_used(self):
+        """The program's CPU time since it started, in nanoseconds (see cpu_source)."""
+        return own_cpu_nanoseconds(self.pid) - self.cpu_at_exec
+
     def finish(self):
-        """Presses Esc and waits for the viewer to end; returns its exit status."""
-        self.send(ESC)
+        """Presses the quit key and waits for the program to end; returns its exit status."""
+        self.send(self.quit_key)
         deadline = time.monotonic() + EXIT_TIMEOUT
         while time.monotonic() < deadline:
             self.read_until_quiet(0.1, quiet=0.05)  # keep the terminal drained
@@ -155,7 +203,7 @@ class Viewer:
         else:
             os.kill(self.pid, signal.SIGKILL)
             os.waitpid(self.pid, 0)
-            raise ViewerFailed("the viewer did not end on Esc")
+            raise ViewerFailed("%s did not end on %r" % (os.path.basename(self.binary), self.quit_key))
         os.close(self.fd)
         return self.status
 

@@ -9,3 +9,4 @@ bench:
 	cmake --build $(BUILD) -j $(JOBS) --target pagorin pagorin_bench
 	./$(BUILD)/pagorin_bench
 	python3 bench/terminal_bench.py ./$(BUILD)/pagorin
+	python3 bench/peer_bench.py ./$(BUILD)/pagorin
