@@ -14,9 +14,9 @@ packages_for() {
     # What the viewer alone needs.
     run) echo "g++ cmake make libncurses-dev" ;;
     # The unit tests, the tmux end-to-end tests (pgrep is procps's), the manual page
-    # checks and the emulator test.
-    test) echo "g++ cmake make libncurses-dev libgtest-dev python3 tmux procps groff-base mandoc nodejs npm" ;;
-    bench) echo "g++ cmake make libncurses-dev libbenchmark-dev python3" ;;
+    # checks and the emulator test (xterm-16color and others are in ncurses-term).
+    test) echo "g++ cmake make libncurses-dev libgtest-dev python3 tmux procps groff-base mandoc nodejs npm ncurses-term" ;;
+    bench) echo "g++ cmake make libncurses-dev libbenchmark-dev python3 less strace valgrind" ;;
     fuzz) echo "clang libclang-rt-14-dev cmake make libncurses-dev" ;;
     package) echo "g++ cmake make libncurses-dev dpkg-dev file lintian" ;;
     format) echo "clang-format" ;;
@@ -34,7 +34,7 @@ node_is_recent() {
 # libraries by their Debian package.
 present() {
   case "$1" in
-    g++|cmake|make|python3|tmux|clang-format|file|lintian|npm) have "$1" ;;
+    g++|cmake|make|python3|tmux|clang-format|file|lintian|npm|less|strace|valgrind) have "$1" ;;
     clang) have clang++ ;;
     procps) have pgrep ;;
     groff-base) have groff ;;

@@ -20,7 +20,7 @@ std::array<std::string, kHelpRows> make_rows() {
       centred_row("OLM READER 1.1"),
       centred_row("Written by the OLM Viewer developers"),
       row(""),
-      row("    Free for anyone to use, for any purpose; it may not be sold."),
+      row("    Free for anyone to use, for any purpose (the MIT licence)."),
       row("    The source is sent on request: olm-viewer@example.org"),
       row(""),
       row("    Controls: Cursor Up/Down -- Move 1 line Up/Down"),

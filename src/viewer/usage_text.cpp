@@ -20,7 +20,7 @@ const std::array<std::string_view, kUsageRows> kUsageText = {
     "could put really long commands in like this:",
     "PAGORIN /F15 /B1 /TMy Super Game Readme /Osuper.txt",
     " ",
-    "This program may be copied and given away freely, as long as it is not sold.",
+    "This program may be copied and given away freely, under the MIT licence.",
     "It was written in C++ with ncurses; you may change it to suit your own needs.",
     "Please keep the name OLM Viewer in it, or give credit where credit is due.",
     " ",
