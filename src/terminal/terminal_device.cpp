@@ -338,6 +338,12 @@ TerminalDevice::TerminalDevice(bool utf8) : curses_(std::make_unique<Curses>()) 
   ::unsetenv("LINES");
   ::unsetenv("COLUMNS");
 
+  // Our handlers first: curses then leaves these signals alone.
+  install_signal_handlers();
+  if (signal_wake_fd() < 0) {
+    throw TerminalUnavailable(std::string("cannot start: ") + std::strerror(errno));
+  }
+
   // The description is read and judged before curses starts, so that nothing is written
   // to a terminal the program cannot use.
   int setup_result = 0;
@@ -369,11 +375,6 @@ TerminalDevice::TerminalDevice(bool utf8) : curses_(std::make_unique<Curses>()) 
     throw TerminalUnavailable(std::string("cannot start: ") + std::strerror(errno));
   }
 
-  // Our handlers first: curses then leaves these signals alone.
-  install_signal_handlers();
-  if (signal_wake_fd() < 0) {
-    throw TerminalUnavailable(std::string("cannot start: ") + std::strerror(errno));
-  }
   curses_->utf8 = utf8;
   {
     std::optional<PrivateTerminfo> private_description;

@@ -239,6 +239,8 @@ class PtyTest(unittest.TestCase):
         ]
         for name, env, nofile, message in cases:
             with self.subTest(name):
+                if nofile and "ASAN_OPTIONS" in os.environ:
+                    self.skipTest("the sanitizers' run-time needs open files of its own")
                 term = env.pop("TERM", "xterm-256color")
                 v = self.viewer(["/Olines.txt"], term=term, env=env, nofile=nofile)
                 self.assertEqual(v.wait(), 1, v.output)
