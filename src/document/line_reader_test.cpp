@@ -1,16 +1,19 @@
 #include "document/line_reader.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "document/page_window.h"
 #include "errors/viewer_error.h"
+#include "terminal/signals.h"
 #include "test_support.h"
 #include "viewer/viewer_state.h"
 
@@ -300,6 +303,74 @@ TEST(LineReader, ReadsTheDevicesOfTheSystemAsRefused) {
   } catch (const ViewerError& e) {
     EXPECT_EQ(e.code(), 75);
   }
+}
+
+}  // namespace
+}  // namespace pagorin
+
+
+namespace pagorin {
+namespace {
+
+// The system's reads, but a signal arrives during the n-th one: it either cuts the read
+// short (EINTR, as on a file whose read blocks) or lets it finish.
+class SignalledInput : public FileInput {
+ public:
+  SignalledInput(int signo, bool interrupts) : signo_(signo), interrupts_(interrupts) {}
+  long read(int fd, char* buffer, std::size_t size) override {
+    if (++reads_ == 1) {
+      ::raise(signo_);
+      if (interrupts_) {
+        errno = EINTR;
+        return -1;
+      }
+    }
+    return system_file_input().read(fd, buffer, size);
+  }
+  void close(int fd) override {
+    ++closes_;
+    system_file_input().close(fd);
+  }
+  int reads() const { return reads_; }
+  int closes() const { return closes_; }
+
+ private:
+  int signo_;
+  bool interrupts_;
+  int reads_ = 0;
+  int closes_ = 0;
+};
+
+// How a count of a file of several blocks ends when a signal comes during its first
+// read: 100 + the signal when the run was told to end, 0 when the count finished;
+// 1 when a read was retried or the file was left open, 2 on anything else.
+int count_with_signal(int signo, bool interrupts) {
+  install_signal_handlers();
+  testing::TempDir dir;
+  std::string bytes;
+  while (bytes.size() < 3 * LineReader::kBlockSize) bytes += "a line\r\n";
+  const std::string path = dir.write("f.txt", bytes);
+  SignalledInput input(signo, interrupts);
+  LineReader reader(input);
+  reader.open(path);
+  try {
+    while (!reader.at_end()) reader.read_line(nullptr, 0);
+  } catch (const RunInterrupted& interrupted) {
+    const bool stopped_at_once = input.reads() == 1 && input.closes() == 1 && !reader.is_open();
+    return stopped_at_once ? 100 + interrupted.signal : 1;
+  } catch (...) {
+    return 2;
+  }
+  return input.reads() >= 4 ? 0 : 2;
+}
+
+TEST(LineReaderDeathTest, ASignalThatEndsTheRunStopsTheReader) {
+  // A read that blocks is cut short by the signal and not tried again; one that finishes
+  // is the last, as the reader looks for the signal before each block.
+  EXPECT_EXIT(std::_Exit(count_with_signal(SIGTERM, true)), ::testing::ExitedWithCode(100 + SIGTERM), "");
+  EXPECT_EXIT(std::_Exit(count_with_signal(SIGUSR1, false)), ::testing::ExitedWithCode(100 + SIGUSR1), "");
+  // A resize interrupts a read too, which is then simply read again.
+  EXPECT_EXIT(std::_Exit(count_with_signal(SIGWINCH, true)), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
