@@ -17,8 +17,7 @@ constexpr char kEndOfFile = 26;
 
 BaselineScanner::BaselineScanner() : buffer_(new char[kBufferSize]) {}
 
-std::size_t BaselineScanner::count_carriage_returns(const std::string& path,
-                                                    std::size_t wanted) {
+std::size_t BaselineScanner::count_carriage_returns(const std::string& path, std::size_t wanted) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw std::system_error(errno, std::generic_category(), path);
   std::size_t found = 0;

@@ -30,9 +30,9 @@
 namespace pagorin::bench {
 namespace {
 
-constexpr int kLineCount = kMaxLineCount;       // 32,767 lines
-constexpr std::size_t kLongLineLength = 299;    // plus 13 10: about 10 MB
-constexpr std::size_t kShortLineLength = 8;     // plus 13 10: 320 KiB
+constexpr int kLineCount = kMaxLineCount;         // 32,767 lines
+constexpr std::size_t kLongLineLength = 299;      // plus 13 10: about 10 MB
+constexpr std::size_t kShortLineLength = 8;       // plus 13 10: 320 KiB
 constexpr std::size_t kOneLineSize = 256u << 20;  // 256 MiB without a byte 13
 constexpr int kLastTopLine = kLineCount - kPageSlots + 1;
 // PgUp on the last page moves the top line one page up.
@@ -51,10 +51,10 @@ const char* const kDefaultFlags[] = {
 
 struct Fixtures {
   FixtureFolder folder;
-  std::string wide_lines;   // 32,767 lines of 299 bytes
-  std::string short_lines;  // 32,767 lines of 8 bytes
-  std::string one_line;     // 256 MiB, a single line
-  std::string empty_lines;  // 32,767 empty lines: cheap to page through
+  std::string wide_lines;     // 32,767 lines of 299 bytes
+  std::string short_lines;    // 32,767 lines of 8 bytes
+  std::string one_line;       // 256 MiB, a single line
+  std::string empty_lines;    // 32,767 empty lines: cheap to page through
   std::string in_big_folder;  // 100 lines, next to 50,000 other files
 };
 
@@ -102,8 +102,9 @@ void bench_load_page(benchmark::State& state, const std::string* path, std::size
   load_page(view, window, reader);
   const std::string first = numbered_line(kLastTopLine, width);
   const std::string last = numbered_line(kLineCount, width);
-  if (!expect(state, window.slot_text(1).substr(0, width) == first &&
-                         window.slot_text(kPageSlots).substr(0, width) == last,
+  if (!expect(state,
+              window.slot_text(1).substr(0, width) == first &&
+                  window.slot_text(kPageSlots).substr(0, width) == last,
               "load_page filled the wrong lines"))
     return;
   for (auto _ : state) {
@@ -123,8 +124,8 @@ void bench_down_in_big_folder(benchmark::State& state) {
   view.page_rows = kPageSlots;
   view.top_line = 2;
   load_page(view, window, reader);
-  if (!expect(state, window.slot_text(1).substr(0, kFolderFileWidth) ==
-                         numbered_line(2, kFolderFileWidth),
+  if (!expect(state,
+              window.slot_text(1).substr(0, kFolderFileWidth) == numbered_line(2, kFolderFileWidth),
               "load_page filled the wrong lines"))
     return;
   for (auto _ : state) {
@@ -278,8 +279,8 @@ std::string format_time(double seconds) {
 // Returns whether every figure met its goal.
 bool print_table(const MedianCollector& results) {
   bool all_met = true;
-  std::printf("\n%-12s %-48s %11s %11s %6s %7s\n", "figure", "work", "ours", "baseline",
-              "ratio", "goal");
+  std::printf("\n%-12s %-48s %11s %11s %6s %7s\n", "figure", "work", "ours", "baseline", "ratio",
+              "goal");
   for (const Figure& f : kFigures) {
     const double* mine = results.median(ours(f));
     const double* limit = results.median(baseline(f));
@@ -295,9 +296,10 @@ bool print_table(const MedianCollector& results) {
                 format_time(*mine).c_str(), format_time(*limit).c_str(), ratio, f.goal,
                 met ? "met" : "MISSED");
   }
-  std::printf("(medians of the repetitions; baseline: read() into a %zu KiB buffer and\n"
-              " memchr for bytes 13 and 26, over the same bytes, in the same run)\n",
-              BaselineScanner::kBufferSize / 1024);
+  std::printf(
+      "(medians of the repetitions; baseline: read() into a %zu KiB buffer and\n"
+      " memchr for bytes 13 and 26, over the same bytes, in the same run)\n",
+      BaselineScanner::kBufferSize / 1024);
   return all_met;
 }
 
@@ -313,15 +315,14 @@ void register_benchmarks(const Fixtures& fx) {
   const Figure& long_line = kFigures[3];
   const Figure& short_lines = kFigures[4];
 
-  real(benchmark::RegisterBenchmark(ours(count).c_str(), bench_count, &fx.wide_lines,
-                                    kLineCount));
-  real(benchmark::RegisterBenchmark(baseline(count).c_str(), bench_baseline, &fx.wide_lines,
-                                    all, lines));
+  real(benchmark::RegisterBenchmark(ours(count).c_str(), bench_count, &fx.wide_lines, kLineCount));
+  real(benchmark::RegisterBenchmark(baseline(count).c_str(), bench_baseline, &fx.wide_lines, all,
+                                    lines));
 
   real(benchmark::RegisterBenchmark(ours(last_page).c_str(), bench_load_page, &fx.wide_lines,
                                     kLongLineLength));
-  real(benchmark::RegisterBenchmark(baseline(last_page).c_str(), bench_baseline,
-                                    &fx.wide_lines, all, lines));
+  real(benchmark::RegisterBenchmark(baseline(last_page).c_str(), bench_baseline, &fx.wide_lines,
+                                    all, lines));
 
   // PgUp from the last page reads every line above the new page's last one and that
   // line: all but the last page.
@@ -329,24 +330,24 @@ void register_benchmarks(const Fixtures& fx) {
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond);
   const std::size_t read_by_pgup = kLineCount - kPageSlots;
-  real(benchmark::RegisterBenchmark(baseline(key_press).c_str(), bench_baseline,
-                                    &fx.wide_lines, read_by_pgup, read_by_pgup));
+  real(benchmark::RegisterBenchmark(baseline(key_press).c_str(), bench_baseline, &fx.wide_lines,
+                                    read_by_pgup, read_by_pgup));
 
   real(benchmark::RegisterBenchmark(ours(long_line).c_str(), bench_count, &fx.one_line, 1));
-  real(benchmark::RegisterBenchmark(baseline(long_line).c_str(), bench_baseline,
-                                    &fx.one_line, all, std::size_t{0}));
+  real(benchmark::RegisterBenchmark(baseline(long_line).c_str(), bench_baseline, &fx.one_line, all,
+                                    std::size_t{0}));
 
   const Figure& big_folder = kFigures[5];
   real(benchmark::RegisterBenchmark(ours(big_folder).c_str(), bench_down_in_big_folder));
   // Down from line 1 reads lines 1 to 25.
   const std::size_t read_by_down = kPageSlots + 1;
-  real(benchmark::RegisterBenchmark(baseline(big_folder).c_str(), bench_baseline,
-                                    &fx.in_big_folder, read_by_down, read_by_down));
+  real(benchmark::RegisterBenchmark(baseline(big_folder).c_str(), bench_baseline, &fx.in_big_folder,
+                                    read_by_down, read_by_down));
 
-  real(benchmark::RegisterBenchmark(ours(short_lines).c_str(), bench_load_page,
-                                    &fx.short_lines, kShortLineLength));
-  real(benchmark::RegisterBenchmark(baseline(short_lines).c_str(), bench_baseline,
-                                    &fx.short_lines, all, lines));
+  real(benchmark::RegisterBenchmark(ours(short_lines).c_str(), bench_load_page, &fx.short_lines,
+                                    kShortLineLength));
+  real(benchmark::RegisterBenchmark(baseline(short_lines).c_str(), bench_baseline, &fx.short_lines,
+                                    all, lines));
 }
 
 }  // namespace

@@ -26,8 +26,7 @@ class FixtureFolder {
 
   // `line_count` numbered lines of `line_length` bytes, each followed by 13 10.
   // Returns the file's path.
-  std::string write_lines(const std::string& name, int line_count,
-                          std::size_t line_length) const;
+  std::string write_lines(const std::string& name, int line_count, std::size_t line_length) const;
 
   // One line of `size` bytes: printable text broken by bytes 10 every 80 bytes, as a
   // file with line feeds only would be, and no byte 13 or 26 anywhere.

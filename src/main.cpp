@@ -9,8 +9,8 @@
 #include <cstring>
 
 #include "screen/console_device.h"
-#include "terminal/terminal_device.h"
 #include "screen/text_screen.h"
+#include "terminal/terminal_device.h"
 #include "viewer/options.h"
 #include "viewer/run_viewer.h"
 
@@ -32,8 +32,8 @@ bool take_locale() {
   std::setlocale(LC_CTYPE, "");
   if (codeset_is_utf8()) return true;
   const char* ctype = std::setlocale(LC_CTYPE, nullptr);
-  const bool plain = ctype == nullptr || std::strcmp(ctype, "C") == 0 ||
-                     std::strcmp(ctype, "POSIX") == 0;
+  const bool plain =
+      ctype == nullptr || std::strcmp(ctype, "C") == 0 || std::strcmp(ctype, "POSIX") == 0;
   if (!plain) return false;
   for (const char* name : {"C.UTF-8", "en_US.UTF-8"}) {
     if (std::setlocale(LC_CTYPE, name) != nullptr && codeset_is_utf8()) return true;

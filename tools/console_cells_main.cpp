@@ -115,8 +115,7 @@ int run(const std::vector<std::string>& args) {
       }
       script.push_back(std::move(*batch));
     } else if (a == "--") {
-      viewer_args.insert(viewer_args.end(), args.begin() + static_cast<long>(i) + 1,
-                         args.end());
+      viewer_args.insert(viewer_args.end(), args.begin() + static_cast<long>(i) + 1, args.end());
       break;
     } else if (a == "-h" || a == "--help") {
       std::fputs("usage: console_cells [-C DIR] [-k KEYS]... [--] ARGUMENT...\n", stdout);
@@ -130,8 +129,8 @@ int run(const std::vector<std::string>& args) {
   // The program's own argument vector: its name first, then the arguments.
   std::vector<const char*> argv = {"pagorin"};
   for (const std::string& a : viewer_args) argv.push_back(a.c_str());
-  const pagorin::CommandText command_line = pagorin::command_line_from_args(
-      static_cast<int>(argv.size()), argv.data(), /*utf8=*/true);
+  const pagorin::CommandText command_line =
+      pagorin::command_line_from_args(static_cast<int>(argv.size()), argv.data(), /*utf8=*/true);
 
   RecordingDevice device(std::move(script));
   pagorin::TextScreen screen(device);

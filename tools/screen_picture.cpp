@@ -19,9 +19,8 @@ constexpr int kFontSize = 15;
 constexpr int kBaseline = 12;
 
 constexpr std::array<std::string_view, 16> kPalette = {
-    "#000000", "#0000AA", "#00AA00", "#00AAAA", "#AA0000", "#AA00AA",
-    "#AA5500", "#AAAAAA", "#555555", "#5555FF", "#55FF55", "#55FFFF",
-    "#FF5555", "#FF55FF", "#FFFF55", "#FFFFFF",
+    "#000000", "#0000AA", "#00AA00", "#00AAAA", "#AA0000", "#AA00AA", "#AA5500", "#AAAAAA",
+    "#555555", "#5555FF", "#55FF55", "#55FFFF", "#FF5555", "#FF55FF", "#FFFF55", "#FFFFFF",
 };
 
 // A foreground of 16 to 31 is the colour 16 lower, blinking.
@@ -80,11 +79,10 @@ void append_glyph(std::string& out, uint8_t byte) {
   }
 }
 
-void append_rect(std::string& out, int x, int y, int width, int height,
-                 std::string_view colour, bool blinking) {
-  out += "<rect x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) +
-         "\" width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) +
-         "\" fill=\"";
+void append_rect(std::string& out, int x, int y, int width, int height, std::string_view colour,
+                 bool blinking) {
+  out += "<rect x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" width=\"" +
+         std::to_string(width) + "\" height=\"" + std::to_string(height) + "\" fill=\"";
   out += colour;
   out += blinking ? "\" class=\"blink\"/>\n" : "\"/>\n";
 }
@@ -94,10 +92,9 @@ void append_backgrounds(std::string& out, const CellGrid& cells) {
   for (int r = 0; r < kScreenRows; ++r) {
     int start = 0;
     for (int c = 1; c <= kScreenColumns; ++c) {
-      if (c < kScreenColumns && shown_bg(cells[r][c]) == shown_bg(cells[r][start]))
-        continue;
-      append_rect(out, start * kCellWidth, r * kCellHeight, (c - start) * kCellWidth,
-                  kCellHeight, kPalette[shown_bg(cells[r][start])], false);
+      if (c < kScreenColumns && shown_bg(cells[r][c]) == shown_bg(cells[r][start])) continue;
+      append_rect(out, start * kCellWidth, r * kCellHeight, (c - start) * kCellWidth, kCellHeight,
+                  kPalette[shown_bg(cells[r][start])], false);
       start = c;
     }
   }
@@ -121,14 +118,12 @@ void append_blocks(std::string& out, const CellGrid& cells) {
         case kFullBlock: {
           int end = c + 1;
           while (end < kScreenColumns && same_full_block(cell, cells[r][end])) ++end;
-          append_rect(out, x, y, (end - c) * kCellWidth, kCellHeight, colour,
-                      blinks(cell));
+          append_rect(out, x, y, (end - c) * kCellWidth, kCellHeight, colour, blinks(cell));
           c = end - 1;
           break;
         }
         case kLowerHalf:
-          append_rect(out, x, y + kHalfHeight, kCellWidth, kHalfHeight, colour,
-                      blinks(cell));
+          append_rect(out, x, y + kHalfHeight, kCellWidth, kHalfHeight, colour, blinks(cell));
           break;
         case kUpperHalf:
           append_rect(out, x, y, kCellWidth, kHalfHeight, colour, blinks(cell));
@@ -137,8 +132,8 @@ void append_blocks(std::string& out, const CellGrid& cells) {
           append_rect(out, x, y, kHalfWidth, kCellHeight, colour, blinks(cell));
           break;
         case kRightHalf:
-          append_rect(out, x + kHalfWidth, y, kCellWidth - kHalfWidth, kCellHeight,
-                      colour, blinks(cell));
+          append_rect(out, x + kHalfWidth, y, kCellWidth - kHalfWidth, kCellHeight, colour,
+                      blinks(cell));
           break;
       }
     }
@@ -193,16 +188,13 @@ std::string style_sheet() {
 
 std::string lower(std::string_view s) {
   std::string out(s);
-  for (char& ch : out)
-    ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  for (char& ch : out) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   return out;
 }
 
 }  // namespace
 
-std::string_view palette_colour(int c) {
-  return kPalette.at(static_cast<std::size_t>(c));
-}
+std::string_view palette_colour(int c) { return kPalette.at(static_cast<std::size_t>(c)); }
 
 CellGrid console_after(std::string_view command_line, std::vector<KeyBatch> script) {
   ScriptedDevice device(std::move(script));
@@ -293,10 +285,7 @@ const std::vector<GalleryPicture>& gallery() {
        "F1 on the sample document: the box of keys",
        "/Odocs\\sample.txt",
        {KeyBatch{{key::kF1}}}},
-      {"error.svg",
-       "The error report for a file that does not exist",
-       "/Odocs\\missing.txt",
-       {}},
+      {"error.svg", "The error report for a file that does not exist", "/Odocs\\missing.txt", {}},
   };
   return pictures;
 }

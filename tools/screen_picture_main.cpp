@@ -87,8 +87,7 @@ int run(const std::vector<std::string>& args) {
     } else if (a == "--gallery" && has_value) {
       gallery_folder = args[++i];
     } else if (a == "--") {
-      operands.insert(operands.end(), args.begin() + static_cast<long>(i) + 1,
-                      args.end());
+      operands.insert(operands.end(), args.begin() + static_cast<long>(i) + 1, args.end());
       break;
     } else if (a == "-h" || a == "--help") {
       usage();
@@ -108,8 +107,7 @@ int run(const std::vector<std::string>& args) {
     if (directory) fs::current_path(*directory);
     bool ok = true;
     for (const auto& picture : pagorin::pictures::gallery()) {
-      ok = write_picture(folder / picture.file,
-                         pagorin::pictures::make_gallery_picture(picture)) &&
+      ok = write_picture(folder / picture.file, pagorin::pictures::make_gallery_picture(picture)) &&
            ok;
     }
     return ok ? 0 : 1;
@@ -121,8 +119,7 @@ int run(const std::vector<std::string>& args) {
   }
   const fs::path output = fs::absolute(operands[1]);
   if (directory) fs::current_path(*directory);
-  const pagorin::CellGrid cells =
-      pagorin::pictures::console_after(operands[0], std::move(script));
+  const pagorin::CellGrid cells = pagorin::pictures::console_after(operands[0], std::move(script));
   return write_picture(output, pagorin::pictures::svg_picture(cells, title)) ? 0 : 1;
 }
 

@@ -39,8 +39,8 @@ struct Expected {
   std::string title = "OLM Viewer";
   std::string file_name;
   bool hide_status = false;
-  int error = 0;          // 6 or 13 when an option's number fails
-  std::size_t echoed = 0; // options written before the failure (all of them without)
+  int error = 0;           // 6 or 13 when an option's number fails
+  std::size_t echoed = 0;  // options written before the failure (all of them without)
   reference::ConsoleModel console;
 };
 
@@ -48,7 +48,8 @@ Expected expect(const std::vector<std::string>& options) {
   Expected e;
   for (const std::string& option : options) {
     const char letter = option.empty() ? '\0' : option[0];
-    const std::string_view rest = option.empty() ? std::string_view() : std::string_view(option).substr(1);
+    const std::string_view rest =
+        option.empty() ? std::string_view() : std::string_view(option).substr(1);
     if (letter == 'F' || letter == 'B') {
       const reference::NumberReading n = reference::read_number(rest);
       if (n.error != 0) {
@@ -80,7 +81,8 @@ std::string check_split(std::string_view trimmed, const std::vector<std::string>
   const std::string working = std::string(trimmed) + "/";
   std::size_t at = working.find_first_of("/-");
   for (const std::string& o : options) {
-    if (o.find_first_of("/-") != std::string::npos) return "option " + quoted(o) + " holds a separator";
+    if (o.find_first_of("/-") != std::string::npos)
+      return "option " + quoted(o) + " holds a separator";
     if (working.compare(at + 1, o.size(), o) != 0 || !is_separator(working[at + 1 + o.size()])) {
       return "option " + quoted(o) + " is not the text between two separators";
     }
@@ -111,8 +113,8 @@ std::string check_typed(std::string_view raw) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     typed_length += text.typed(i).size();
     if (acts_or_cuts(text.shown()[i]) && !text.typed_as(i, text.shown()[i])) {
-      return where + "character " + std::to_string(i + 1) + ", typed as " +
-             quoted(text.typed(i)) + ", shows as " + quoted(text.shown().substr(i, 1));
+      return where + "character " + std::to_string(i + 1) + ", typed as " + quoted(text.typed(i)) +
+             ", shows as " + quoted(text.shown().substr(i, 1));
     }
   }
   if (typed_length != argument.size()) return where + "the characters do not cover the bytes";
@@ -173,7 +175,8 @@ std::string check_command_text(std::string_view raw) {
            std::to_string(state.text_bg) + ", expected " + std::to_string(want.text_fg) + "/" +
            std::to_string(want.text_bg);
   }
-  if (state.title != want.title) return where + "title " + quoted(state.title) + ", expected " + quoted(want.title);
+  if (state.title != want.title)
+    return where + "title " + quoted(state.title) + ", expected " + quoted(want.title);
   if (state.file_name != want.file_name) {
     return where + "file name " + quoted(state.file_name) + ", expected " + quoted(want.file_name);
   }

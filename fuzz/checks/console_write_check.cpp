@@ -28,8 +28,8 @@ enum Op : uint8_t {
 };
 
 const char* op_name(int op) {
-  static const char* const kNames[] = {"write_text",   "write_line",        "move_to",
-                                       "set_colors",   "clear_screen",      "write_number",
+  static const char* const kNames[] = {"write_text",        "write_line",           "move_to",
+                                       "set_colors",        "clear_screen",         "write_number",
                                        "write_number_line", "fill row to column 80"};
   return kNames[op];
 }
@@ -46,8 +46,8 @@ std::string first_difference(const CellGrid& got, const CellGrid& want) {
   for (int r = 0; r < kScreenRows; ++r) {
     for (int c = 0; c < kScreenColumns; ++c) {
       if (!(got[r][c] == want[r][c])) {
-        return "row " + std::to_string(r + 1) + " column " + std::to_string(c + 1) +
-               " holds " + cell_text(got[r][c]) + ", expected " + cell_text(want[r][c]);
+        return "row " + std::to_string(r + 1) + " column " + std::to_string(c + 1) + " holds " +
+               cell_text(got[r][c]) + ", expected " + cell_text(want[r][c]);
       }
     }
   }
@@ -70,8 +70,7 @@ class Session {
         // The cursor never reaches row 25 but through move_to, so a write that starts
         // elsewhere must leave row 25 as it was: it never scrolls.
         if (!(screen_.cells()[kLastRow - 1] == last_row_before)) {
-          failure = "row 25 changed although the cursor was on row " +
-                    std::to_string(row_before);
+          failure = "row 25 changed although the cursor was on row " + std::to_string(row_before);
         }
       }
       if (!failure.empty()) {
@@ -83,8 +82,8 @@ class Session {
 
  private:
   static bool writes(int op) {
-    return op == kWriteText || op == kWriteLine || op == kWriteNumber ||
-           op == kWriteNumberLine || op == kFillRow;
+    return op == kWriteText || op == kWriteLine || op == kWriteNumber || op == kWriteNumberLine ||
+           op == kFillRow;
   }
 
   std::string apply(int op, ByteSource& in) {
@@ -104,8 +103,7 @@ class Session {
       case kMoveTo: {
         const int row = in.byte() % 32 - 3;
         const int column = in.byte() % 90 - 3;
-        return refused_alike([&] { screen_.move_to(row, column); },
-                             model_.move_to(row, column));
+        return refused_alike([&] { screen_.move_to(row, column); }, model_.move_to(row, column));
       }
       case kSetColors: {
         const int fg = in.byte() % 40 - 4;
@@ -151,9 +149,8 @@ class Session {
     screen_.write_text(glyphs);
     model_.write_text(glyphs);
     if (screen_.cursor_row() != row || screen_.cursor_column() != kPending) {
-      return "after filling row " + std::to_string(row) + " from column " +
-             std::to_string(column) + " the cursor is at " + cursor_text() +
-             ", not pending past column 80 of that row";
+      return "after filling row " + std::to_string(row) + " from column " + std::to_string(column) +
+             " the cursor is at " + cursor_text() + ", not pending past column 80 of that row";
     }
     const CellGrid& cells = screen_.cells();
     for (int r = 1; r <= kScreenRows; ++r) {
@@ -164,10 +161,10 @@ class Session {
                                          static_cast<uint8_t>(screen_.background())}
                                   : before[r - 1][c - 1];
         if (!(cells[r - 1][c - 1] == want)) {
-          return "filling row " + std::to_string(row) + " from column " +
-                 std::to_string(column) + " changed row " + std::to_string(r) +
-                 " column " + std::to_string(c) + " to " + cell_text(cells[r - 1][c - 1]) +
-                 ", expected " + cell_text(want) + " (the row scrolled?)";
+          return "filling row " + std::to_string(row) + " from column " + std::to_string(column) +
+                 " changed row " + std::to_string(r) + " column " + std::to_string(c) + " to " +
+                 cell_text(cells[r - 1][c - 1]) + ", expected " + cell_text(want) +
+                 " (the row scrolled?)";
         }
       }
     }
@@ -202,8 +199,8 @@ class Session {
     }
     if (screen_.foreground() != model_.fg() || screen_.background() != model_.bg()) {
       return "the colours are " + std::to_string(screen_.foreground()) + "/" +
-             std::to_string(screen_.background()) + ", expected " +
-             std::to_string(model_.fg()) + "/" + std::to_string(model_.bg());
+             std::to_string(screen_.background()) + ", expected " + std::to_string(model_.fg()) +
+             "/" + std::to_string(model_.bg());
     }
     if (device_.bells() != model_.bells()) {
       return "the bell rang " + std::to_string(device_.bells()) + " times, expected " +

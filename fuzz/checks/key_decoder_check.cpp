@@ -37,8 +37,8 @@ Decoded decode_stream(const KeyDecoder& decoder, std::string_view input, std::si
         break;
       }
       if (k.length == 0 || k.length > pending.size()) {
-        out.failure = "took " + std::to_string(k.length) + " of " +
-                      std::to_string(pending.size()) + " bytes";
+        out.failure =
+            "took " + std::to_string(k.length) + " of " + std::to_string(pending.size()) + " bytes";
         return out;
       }
       const bool valid = k.key.size() == 1 || (k.key.size() == 2 && k.key[0] == '\0');

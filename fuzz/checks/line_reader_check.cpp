@@ -28,8 +28,8 @@ constexpr uint8_t kEdgeMask = 0x3f;
 // One scratch file for the whole process, in memory where the system offers it.
 const std::string& scratch_file() {
   static const std::string path = [] {
-    std::string dir_template =
-        (::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + std::string("/pagorin-fuzz-XXXXXX");
+    std::string dir_template = (::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
+                               std::string("/pagorin-fuzz-XXXXXX");
     const char* dir = ::mkdtemp(dir_template.data());
     if (dir == nullptr) std::abort();
     static std::string made = dir;
@@ -132,8 +132,8 @@ std::string check_window(LineReader& reader, const std::string& path,
   PageWindow window;
   load_document(state, window, reader);
   if (state.line_count != want_count || state.page_rows != std::min(kPageSlots, want_count)) {
-    return "load_document set line_count " + std::to_string(state.line_count) +
-           " and page_rows " + std::to_string(state.page_rows);
+    return "load_document set line_count " + std::to_string(state.line_count) + " and page_rows " +
+           std::to_string(state.page_rows);
   }
   if (reader.is_open()) return "load_document left the file open";
   std::string failure = compare_slots("load_document", 1, state.page_rows, window, lines);

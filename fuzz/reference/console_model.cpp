@@ -12,7 +12,15 @@ constexpr int kLastScrollingRow = 24;
 
 bool is_tab_stop(int column) {
   switch (column) {
-    case 9: case 17: case 25: case 33: case 41: case 49: case 57: case 65: case 73:
+    case 9:
+    case 17:
+    case 25:
+    case 33:
+    case 41:
+    case 49:
+    case 57:
+    case 65:
+    case 73:
       return true;
     default:
       return false;

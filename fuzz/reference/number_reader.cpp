@@ -68,8 +68,8 @@ NumberReading read_radix(std::string_view s, std::size_t i) {
   if (mark == '%' && digits > kShortDigits) return fail(kTypeMismatch);
   int64_t reading;
   if (digits <= kShortDigits && mark != '&') {
-    reading = digits >= 0x8000 ? static_cast<int64_t>(digits) - 0x10000
-                               : static_cast<int64_t>(digits);
+    reading =
+        digits >= 0x8000 ? static_cast<int64_t>(digits) - 0x10000 : static_cast<int64_t>(digits);
   } else {
     reading = digits >= 0x80000000ULL ? static_cast<int64_t>(digits) - 0x100000000LL
                                       : static_cast<int64_t>(digits);
@@ -137,10 +137,9 @@ NumberReading read_decimal(std::string_view s, std::size_t i) {
   bool too_large = false;
   const std::size_t first = mantissa.find_first_not_of('0');
   if (first != std::string::npos) {
-    const int64_t before_point =
-        point_at < 0 ? static_cast<int64_t>(mantissa.size()) : point_at;
-    const int64_t scale =
-        (exponent_negative ? -exponent : exponent) - (static_cast<int64_t>(mantissa.size()) - before_point);
+    const int64_t before_point = point_at < 0 ? static_cast<int64_t>(mantissa.size()) : point_at;
+    const int64_t scale = (exponent_negative ? -exponent : exponent) -
+                          (static_cast<int64_t>(mantissa.size()) - before_point);
     const std::string digits = mantissa.substr(first);
     const std::string text = digits + "e" + std::to_string(scale);
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -154,13 +153,12 @@ NumberReading read_decimal(std::string_view s, std::size_t i) {
     if (negative) value = -value;
   }
 
-  if (mark == '%' && !(written_as_integer && !too_large &&
-                       value >= static_cast<double>(kShortMin) &&
-                       value <= static_cast<double>(kShortMax))) {
+  if (mark == '%' &&
+      !(written_as_integer && !too_large && value >= static_cast<double>(kShortMin) &&
+        value <= static_cast<double>(kShortMax))) {
     return fail(kTypeMismatch);
   }
-  if (mark == '&' && !(written_as_integer && !too_large &&
-                       value >= static_cast<double>(kLongMin) &&
+  if (mark == '&' && !(written_as_integer && !too_large && value >= static_cast<double>(kLongMin) &&
                        value <= static_cast<double>(kLongMax))) {
     return fail(kTypeMismatch);
   }

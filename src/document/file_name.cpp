@@ -45,8 +45,8 @@ FileStep lookup_step(bool last) {
 
 // The first entry of the directory in byte order that matches component without regard
 // to case; empty with `error` set when there is none or the folder cannot be read.
-std::string search_folder(const std::string& dir_path, const std::string& component,
-                          bool last, int16_t& error) {
+std::string search_folder(const std::string& dir_path, const std::string& component, bool last,
+                          int16_t& error) {
   DIR* dir = ::opendir(dir_path.empty() ? "." : dir_path.c_str());
   if (dir == nullptr) {
     error = file_error_code(lookup_step(last), errno);

@@ -18,8 +18,8 @@
 namespace pagorin {
 
 struct ResolvedName {
-  std::string path;    // the path to open, when error is 0
-  int16_t error = 0;   // a ViewerError code: 64, 76, 75, 70, 7 or 53
+  std::string path;   // the path to open, when error is 0
+  int16_t error = 0;  // a ViewerError code: 64, 76, 75, 70, 7 or 53
 };
 
 // The name check that comes before the file system is asked: true when the name holds

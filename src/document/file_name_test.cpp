@@ -11,8 +11,8 @@ namespace pagorin {
 namespace {
 
 TEST(FileName, TheNameCheckComesFirst) {
-  for (const char* bad : {"A*", "A?", "A\"", "A+", "A,", "A;", "A<", "A=", "A>", "A[", "A]",
-                          "A|", "AB:", ":A", "C:D:E", "A\x1f"}) {
+  for (const char* bad : {"A*", "A?", "A\"", "A+", "A,", "A;", "A<", "A=", "A>", "A[", "A]", "A|",
+                          "AB:", ":A", "C:D:E", "A\x1f"}) {
     EXPECT_FALSE(is_acceptable_name(bad)) << bad;
   }
   for (const char* good : {"A.TXT", "C:\\A.TXT", "C:A.TXT", "DOCS\\A B.TXT", "A-B", "\x82",
@@ -26,6 +26,7 @@ TEST(FileName, CaseIsIgnoredForAToZOnlyAndInEveryCharacter) {
     const char* a;
     const char* b;
     bool same;
+    // clang-format off
   } cases[] = {
       {"README.TXT", "readme.txt", true},
       {"README.TXT", "ReadMe.Txt", true},
@@ -37,6 +38,7 @@ TEST(FileName, CaseIsIgnoredForAToZOnlyAndInEveryCharacter) {
       {"[", "{", false},                // folding is for letters, not for the bytes near them
       {"", "", true},
   };
+  // clang-format on
   for (const auto& c : cases) {
     EXPECT_EQ(same_ignoring_case(c.a, c.b), c.same) << c.a << " / " << c.b;
   }
@@ -112,7 +114,7 @@ TEST(FileName, ARememberedSpellingStaysRightWhenTheFolderChanges) {
     const char* name;
     std::vector<const char*> before;  // files there at the first lookup
     void (*change)(const fs::path& dir);
-    const char* want;                 // the second lookup, or null for 53
+    const char* want;  // the second lookup, or null for 53
   } cases[] = {
       {"nothing changed", {"readme.txt"}, [](const fs::path&) {}, "readme.txt"},
       {"renamed to another spelling",

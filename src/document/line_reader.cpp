@@ -125,9 +125,7 @@ class Chunk {
   static __m128i load(const char* p) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   }
-  static uint64_t bits(__m128i hits) {
-    return static_cast<uint16_t>(_mm_movemask_epi8(hits));
-  }
+  static uint64_t bits(__m128i hits) { return static_cast<uint16_t>(_mm_movemask_epi8(hits)); }
 
   __m128i a_, b_, c_, d_;
 };
@@ -174,12 +172,10 @@ inline const char* skip_nuls(const char* from, const char* to) {
 
 // Copies bytes of [from, to) into out, dropping bytes 0, until `room` bytes are out.
 // Only the bytes that can still be kept are looked at.
-std::size_t copy_dropping_nuls(const char* from, const char* to, char* out,
-                               std::size_t room) {
+std::size_t copy_dropping_nuls(const char* from, const char* to, char* out, std::size_t room) {
   std::size_t copied = 0;
   while (from < to && copied < room) {
-    const std::size_t span =
-        std::min(static_cast<std::size_t>(to - from), room - copied);
+    const std::size_t span = std::min(static_cast<std::size_t>(to - from), room - copied);
     const auto* nul = static_cast<const char*>(std::memchr(from, 0, span));
     const std::size_t n = nul ? static_cast<std::size_t>(nul - from) : span;
     std::memcpy(out + copied, from, n);
@@ -191,9 +187,7 @@ std::size_t copy_dropping_nuls(const char* from, const char* to, char* out,
 
 class SystemFileInput final : public FileInput {
  public:
-  long read(int fd, char* buffer, std::size_t size) override {
-    return ::read(fd, buffer, size);
-  }
+  long read(int fd, char* buffer, std::size_t size) override { return ::read(fd, buffer, size); }
   void close(int fd) override { ::close(fd); }
 };
 
@@ -342,8 +336,7 @@ std::size_t LineReader::skip_lines(std::size_t count) {
       if (const unsigned hits = stops_at(next_)) {
         const Chunk chunk(next_);
         const uint64_t carriage_returns = chunk.mask_of(kCarriageReturn);
-        if (!chunk.holds(kEndOfFile) &&
-            ((chunk.mask_of(kLineFeed) << 1) & carriage_returns) == 0) {
+        if (!chunk.holds(kEndOfFile) && ((chunk.mask_of(kLineFeed) << 1) & carriage_returns) == 0) {
           uint64_t ends = carriage_returns;
           int last;
           do {

@@ -44,6 +44,7 @@ struct CutCase {
 
 TEST(LineReader, CutsLinesAtCarriageReturns) {
   using namespace std::string_literals;
+  // clang-format off
   const CutCase cases[] = {
       {"empty file", "", {}},
       {"one line without terminator", "abc", {"abc"}},
@@ -67,6 +68,7 @@ TEST(LineReader, CutsLinesAtCarriageReturns) {
       {"byte 26 right after a terminator", "a\r\n\x1a\r\n", {"a"}},
       {"other bytes are kept", "\t x,\"\x1b\x0c\xff \r\n", {"\t x,\"\x1b\x0c\xff "}},
   };
+  // clang-format on
   testing::TempDir dir;
   for (const CutCase& c : cases) {
     const std::string path = dir.write("case.txt", c.bytes);
@@ -308,7 +310,6 @@ TEST(LineReader, ReadsTheDevicesOfTheSystemAsRefused) {
 }  // namespace
 }  // namespace pagorin
 
-
 namespace pagorin {
 namespace {
 
@@ -367,8 +368,10 @@ int count_with_signal(int signo, bool interrupts) {
 TEST(LineReaderDeathTest, ASignalThatEndsTheRunStopsTheReader) {
   // A read that blocks is cut short by the signal and not tried again; one that finishes
   // is the last, as the reader looks for the signal before each block.
-  EXPECT_EXIT(std::_Exit(count_with_signal(SIGTERM, true)), ::testing::ExitedWithCode(100 + SIGTERM), "");
-  EXPECT_EXIT(std::_Exit(count_with_signal(SIGUSR1, false)), ::testing::ExitedWithCode(100 + SIGUSR1), "");
+  EXPECT_EXIT(std::_Exit(count_with_signal(SIGTERM, true)),
+              ::testing::ExitedWithCode(100 + SIGTERM), "");
+  EXPECT_EXIT(std::_Exit(count_with_signal(SIGUSR1, false)),
+              ::testing::ExitedWithCode(100 + SIGUSR1), "");
   // A resize interrupts a read too, which is then simply read again.
   EXPECT_EXIT(std::_Exit(count_with_signal(SIGWINCH, true)), ::testing::ExitedWithCode(0), "");
 }

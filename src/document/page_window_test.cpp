@@ -38,6 +38,7 @@ TEST(PageWindow, CountLines) {
   const struct {
     std::string bytes;
     int count;
+    // clang-format off
   } cases[] = {
       {"", 0},
       {"\x1a" "abc\r\n", 0},
@@ -48,6 +49,7 @@ TEST(PageWindow, CountLines) {
       {numbered_lines(10, "\n"), 1},
       {numbered_lines(10, "\r"), 10},
   };
+  // clang-format on
   for (const auto& c : cases) {
     EXPECT_EQ(count_lines(dir.write("f.txt", c.bytes), reader), c.count) << c.bytes;
     EXPECT_FALSE(reader.is_open());

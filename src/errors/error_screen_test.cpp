@@ -19,6 +19,7 @@ struct BoxCase {
 };
 
 TEST(ErrorScreen, MessageAndBoxForEachCode) {
+  // clang-format off
   const BoxCase cases[] = {
       {62, "Other error", 32, 48},         {13, "Other error", 32, 48},
       {2, "Syntax error", 32, 49},         {5, "Illegal function call", 28, 54},
@@ -27,6 +28,7 @@ TEST(ErrorScreen, MessageAndBoxForEachCode) {
       {53, "File not found", 31, 50},      {54, "Bad file mode", 32, 50},
       {255, "Other error", 32, 48},
   };
+  // clang-format on
   for (const BoxCase& c : cases) {
     EXPECT_EQ(error_message(static_cast<int16_t>(c.code)), c.message) << c.code;
     ScriptedDevice device({{}, {{"x"}}});
@@ -36,11 +38,15 @@ TEST(ErrorScreen, MessageAndBoxForEachCode) {
     const CellGrid& shown = device.frames()[0];
     const int width = c.last - c.first + 1;
     const std::string h(width - 2, static_cast<char>(196));
-    EXPECT_EQ(row_text(shown, 10, c.first, c.last), static_cast<char>(218) + h + static_cast<char>(191))
+    EXPECT_EQ(row_text(shown, 10, c.first, c.last),
+              static_cast<char>(218) + h + static_cast<char>(191))
         << c.code;
-    EXPECT_EQ(row_text(shown, 12, c.first + 3, c.first + 2 + static_cast<int>(std::string(c.message).size())),
-              c.message) << c.code;
-    EXPECT_EQ(row_text(shown, 14, c.first, c.last), static_cast<char>(192) + h + static_cast<char>(217))
+    EXPECT_EQ(row_text(shown, 12, c.first + 3,
+                       c.first + 2 + static_cast<int>(std::string(c.message).size())),
+              c.message)
+        << c.code;
+    EXPECT_EQ(row_text(shown, 14, c.first, c.last),
+              static_cast<char>(192) + h + static_cast<char>(217))
         << c.code;
     for (int r = 10; r <= 14; ++r) {
       EXPECT_TRUE(row_has_colours(shown, r, c.first, c.last, 0, 7)) << c.code << " row " << r;
@@ -119,7 +125,8 @@ TEST(FatalReport, PlainTextWithAWaitOnlyOnTheConsole) {
   redirected.set_plain_is_console(false);
   TextScreen b(redirected);
   EXPECT_EQ(show_fatal_report(99, b), 99);
-  EXPECT_EQ(redirected.plain_output(), "\nUnprintable error in module PAGORIN at show_error_screen\n");
+  EXPECT_EQ(redirected.plain_output(),
+            "\nUnprintable error in module PAGORIN at show_error_screen\n");
   EXPECT_EQ(redirected.plain_keys_waited(), 0);
 }
 

@@ -17,6 +17,7 @@ struct ErrnoCase {
 };
 
 TEST(FileError, EachErrnoHasItsCodeInEachStep) {
+  // clang-format off
   const ErrnoCase cases[] = {
       // errno          dir   file  open  read
       {ENOENT,          76,   53,   53,   75},
@@ -44,6 +45,7 @@ TEST(FileError, EachErrnoHasItsCodeInEachStep) {
       {ENFILE,          53,   53,   53,   75},
       {0,               53,   53,   53,   75},
   };
+  // clang-format on
   for (const ErrnoCase& c : cases) {
     const std::string name = std::strerror(c.err);
     EXPECT_EQ(file_error_code(FileStep::kLookupDirectory, c.err), c.lookup_directory) << name;

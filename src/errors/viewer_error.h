@@ -21,10 +21,10 @@ constexpr int16_t kOutOfStringSpace = 14;    // text storage exhausted
 constexpr int16_t kInternalError = 51;
 constexpr int16_t kFileNotFound = 53;
 constexpr int16_t kBadFileMode = 54;
-constexpr int16_t kInputPastEnd = 62;        // the file got shorter after it was counted
+constexpr int16_t kInputPastEnd = 62;  // the file got shorter after it was counted
 constexpr int16_t kBadFileName = 64;
-constexpr int16_t kPermissionDenied = 70;    // sharing or lock conflict
-constexpr int16_t kPathFileAccessError = 75; // access refused otherwise
+constexpr int16_t kPermissionDenied = 70;     // sharing or lock conflict
+constexpr int16_t kPathFileAccessError = 75;  // access refused otherwise
 constexpr int16_t kPathNotFound = 76;
 }  // namespace error_code
 

@@ -5,6 +5,7 @@
 namespace pagorin {
 namespace {
 
+// clang-format off
 constexpr std::array<char16_t, 256> kGlyphs = {
     // 0x00: byte 0 shows as a blank, the others with their PC glyphs.
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
@@ -44,6 +45,7 @@ constexpr std::array<char16_t, 256> kGlyphs = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+// clang-format on
 
 void append_utf8(std::string& out, char32_t c) {
   if (c < 0x80) {
@@ -141,6 +143,7 @@ std::string cp437_to_utf8(std::string_view cp437) {
 
 void append_glyph_utf8(std::string& out, uint8_t b) { append_utf8(out, cp437_glyph(b)); }
 
+// clang-format off
 char cp437_line_drawing(uint8_t b) {
   switch (b) {
     case 179: case 186: return 'x';
@@ -184,5 +187,7 @@ char cp437_ascii_stand_in(uint8_t b) {
   if (b < 128) return static_cast<char>(b);
   return kHigh[b - 128];
 }
+
+// clang-format on
 
 }  // namespace pagorin

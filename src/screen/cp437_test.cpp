@@ -32,8 +32,10 @@ TEST(Cp437, EveryByteRoundTripsThroughItsGlyph) {
 
 TEST(Cp437, Utf8TextBecomesCp437AndBack) {
   EXPECT_EQ(utf8_to_cp437("caf\xC3\xA9 \xE2\x94\x80"), "caf\x82 \xC4");
-  EXPECT_EQ(utf8_to_cp437("\xE4\xB8\xAD"), "?");         // no glyph for it
-  EXPECT_EQ(utf8_to_cp437("a\xFF" "b\xC3"), "a?b?");     // not UTF-8
+  EXPECT_EQ(utf8_to_cp437("\xE4\xB8\xAD"), "?");  // no glyph for it
+  EXPECT_EQ(utf8_to_cp437("a\xFF"
+                          "b\xC3"),
+            "a?b?");  // not UTF-8
   EXPECT_EQ(cp437_to_utf8("CAF\x82.TXT"), "CAF\xC3\xA9.TXT");
 }
 

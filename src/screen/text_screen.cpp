@@ -24,9 +24,7 @@ enum : uint8_t {
   kCursorDown = 31,
 };
 
-bool is_tab_stop(int column) {
-  return column <= kLastTabStop && (column - 1) % kTabWidth == 0;
-}
+bool is_tab_stop(int column) { return column <= kLastTabStop && (column - 1) % kTabWidth == 0; }
 
 }  // namespace
 
@@ -144,8 +142,7 @@ void TextScreen::wait_for_input() {
 
 void TextScreen::present() { device_.show(cells_, row_, cursor_column()); }
 
-void TextScreen::restore_cells(const CellGrid& saved, int top, int left, int bottom,
-                               int right) {
+void TextScreen::restore_cells(const CellGrid& saved, int top, int left, int bottom, int right) {
   for (int row = top; row <= bottom; ++row) {
     for (int column = left; column <= right; ++column) {
       cells_[row - 1][column - 1] = saved[row - 1][column - 1];
@@ -228,8 +225,6 @@ void TextScreen::scroll_text_rows() {
   blank_row(kScrollRows);
 }
 
-void TextScreen::blank_row(int row) {
-  cells_[row - 1].fill(Cell{' ', fg_, bg_});
-}
+void TextScreen::blank_row(int row) { cells_[row - 1].fill(Cell{' ', fg_, bg_}); }
 
 }  // namespace pagorin

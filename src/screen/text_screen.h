@@ -37,7 +37,6 @@ enum PcColour : int {
   kWhite = 15,
 };
 
-
 class TextScreen {
  public:
   explicit TextScreen(ConsoleDevice& device);

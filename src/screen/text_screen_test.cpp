@@ -17,9 +17,7 @@ class TextScreenTest : public ::testing::Test {
   TextScreen screen{device};
 
   std::string row(int r) { return row_text(screen.cells(), r); }
-  std::string cells(int r, int first, int last) {
-    return row_text(screen.cells(), r, first, last);
-  }
+  std::string cells(int r, int first, int last) { return row_text(screen.cells(), r, first, last); }
   void fill_rows_with_their_numbers() {
     for (int r = 1; r <= kScreenRows; ++r) {
       screen.move_to(r, 1);
@@ -114,8 +112,7 @@ struct ControlCase {
 
 void PrintTo(const ControlCase& c, std::ostream* os) { *os << c.name; }
 
-class ControlByteTest : public TextScreenTest,
-                        public ::testing::WithParamInterface<ControlCase> {};
+class ControlByteTest : public TextScreenTest, public ::testing::WithParamInterface<ControlCase> {};
 
 TEST_P(ControlByteTest, MovesTheCursor) {
   const ControlCase& c = GetParam();
@@ -127,24 +124,23 @@ TEST_P(ControlByteTest, MovesTheCursor) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cursor, ControlByteTest,
-    ::testing::Values(
-        ControlCase{"TabFromColumn1", 3, 1, "\t", 3, 9},
-        ControlCase{"TabFromATabStop", 3, 9, "\t", 3, 17},
-        ControlCase{"TabFromColumn12", 3, 12, "\t", 3, 17},
-        ControlCase{"TabAfterTheLastStopFillsTheRow", 3, 74, "\t", 3, 81},
-        ControlCase{"TabInColumn80", 3, 80, "\t", 3, 81},
-        ControlCase{"LineFeed", 3, 40, "\n", 4, 1},
-        ControlCase{"CarriageReturn", 3, 40, "\r", 4, 1},
-        ControlCase{"HomeByte11", 9, 40, "\x0b", 1, 1},
-        ControlCase{"Right", 3, 40, "\x1c", 3, 41},
-        ControlCase{"RightWrapsAtTheRowsEnd", 3, 80, "\x1c", 3, 1},
-        ControlCase{"Left", 3, 40, "\x1d", 3, 39},
-        ControlCase{"LeftWrapsAtTheRowsStart", 3, 1, "\x1d", 3, 80},
-        ControlCase{"Up", 3, 40, "\x1e", 2, 40},
-        ControlCase{"UpStopsAtRow1", 1, 40, "\x1e", 1, 40},
-        ControlCase{"Down", 3, 40, "\x1f", 4, 40},
-        ControlCase{"DownStopsAtRow24", 24, 40, "\x1f", 24, 40},
-        ControlCase{"Row25MovesSidewaysOnly", 25, 40, "\x1e\x1f\x1c", 25, 41}),
+    ::testing::Values(ControlCase{"TabFromColumn1", 3, 1, "\t", 3, 9},
+                      ControlCase{"TabFromATabStop", 3, 9, "\t", 3, 17},
+                      ControlCase{"TabFromColumn12", 3, 12, "\t", 3, 17},
+                      ControlCase{"TabAfterTheLastStopFillsTheRow", 3, 74, "\t", 3, 81},
+                      ControlCase{"TabInColumn80", 3, 80, "\t", 3, 81},
+                      ControlCase{"LineFeed", 3, 40, "\n", 4, 1},
+                      ControlCase{"CarriageReturn", 3, 40, "\r", 4, 1},
+                      ControlCase{"HomeByte11", 9, 40, "\x0b", 1, 1},
+                      ControlCase{"Right", 3, 40, "\x1c", 3, 41},
+                      ControlCase{"RightWrapsAtTheRowsEnd", 3, 80, "\x1c", 3, 1},
+                      ControlCase{"Left", 3, 40, "\x1d", 3, 39},
+                      ControlCase{"LeftWrapsAtTheRowsStart", 3, 1, "\x1d", 3, 80},
+                      ControlCase{"Up", 3, 40, "\x1e", 2, 40},
+                      ControlCase{"UpStopsAtRow1", 1, 40, "\x1e", 1, 40},
+                      ControlCase{"Down", 3, 40, "\x1f", 4, 40},
+                      ControlCase{"DownStopsAtRow24", 24, 40, "\x1f", 24, 40},
+                      ControlCase{"Row25MovesSidewaysOnly", 25, 40, "\x1e\x1f\x1c", 25, 41}),
     [](const ::testing::TestParamInfo<ControlCase>& info) { return info.param.name; });
 
 TEST_F(TextScreenTest, TabWritesBlanksInTheCurrentColours) {
@@ -170,7 +166,9 @@ TEST_F(TextScreenTest, FormFeedBlanksRows1To24AndHomes) {
 
 TEST_F(TextScreenTest, BellRingsAndWritesNothing) {
   screen.move_to(2, 1);
-  screen.write_text("a\x07" "b");
+  screen.write_text(
+      "a\x07"
+      "b");
   EXPECT_EQ(device.bells(), 1);
   EXPECT_EQ(cells(2, 1, 3), "ab ");
 }

@@ -24,8 +24,7 @@ int title_column(std::size_t length) {
   return rounded < 1 ? 0 : static_cast<int>(rounded);
 }
 
-void draw_viewer_screen(const ViewerState& state, const PageWindow& window,
-                        TextScreen& screen) {
+void draw_viewer_screen(const ViewerState& state, const PageWindow& window, TextScreen& screen) {
   screen.move_to(1, 1);
   screen.set_colors(kLightGrey, kBlack);
   screen.write_line(std::string(kScreenColumns, glyph::kFullBlock));

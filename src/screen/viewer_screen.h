@@ -18,8 +18,7 @@ constexpr int kMaxLeftColumn = 220;
 // ViewerError 5 when the title is too long to centre (79 characters or more; the bar is
 // drawn first) or when the text colours are ones the console refuses (row 1 is drawn
 // first).
-void draw_viewer_screen(const ViewerState& state, const PageWindow& window,
-                        TextScreen& screen);
+void draw_viewer_screen(const ViewerState& state, const PageWindow& window, TextScreen& screen);
 
 // The column where a title of `length` characters starts: (80 - length) / 2 rounded to
 // the nearest whole number, a half going to the even one. Below 1 for 79 or more.

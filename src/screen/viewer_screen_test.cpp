@@ -52,10 +52,10 @@ TEST_F(ViewerScreenTest, TopBarWithTitleReadOutAndExitHint) {
   for (int c = 45; c <= 69; ++c) want += bar;
   want += "ESC - EXIT" + bar;
   EXPECT_EQ(row(1), want);
-  EXPECT_EQ(colours_at(screen.cells(), 1, 1), "0/7");    // read-out
-  EXPECT_EQ(colours_at(screen.cells(), 1, 24), "7/0");   // bar
-  EXPECT_EQ(colours_at(screen.cells(), 1, 35), "1/7");   // title
-  EXPECT_EQ(colours_at(screen.cells(), 1, 70), "0/7");   // exit hint
+  EXPECT_EQ(colours_at(screen.cells(), 1, 1), "0/7");   // read-out
+  EXPECT_EQ(colours_at(screen.cells(), 1, 24), "7/0");  // bar
+  EXPECT_EQ(colours_at(screen.cells(), 1, 35), "1/7");  // title
+  EXPECT_EQ(colours_at(screen.cells(), 1, 70), "0/7");  // exit hint
   EXPECT_EQ(colours_at(screen.cells(), 1, 80), "7/0");
 }
 
@@ -70,8 +70,8 @@ TEST_F(ViewerScreenTest, TitleColumns) {
   const struct {
     std::size_t length;
     int column;
-  } cases[] = {{0, 40}, {1, 40}, {10, 35}, {11, 34}, {13, 34}, {77, 2}, {78, 1},
-               {79, 0}, {80, 0}, {81, 0}, {200, 0}, {100000, 0}};
+  } cases[] = {{0, 40}, {1, 40}, {10, 35}, {11, 34}, {13, 34}, {77, 2},
+               {78, 1}, {79, 0}, {80, 0},  {81, 0},  {200, 0}, {100000, 0}};
   for (const auto& c : cases) EXPECT_EQ(title_column(c.length), c.column) << c.length;
 }
 
@@ -112,7 +112,7 @@ TEST_F(ViewerScreenTest, TextRowsShow80ColumnsFromLeftColumn) {
   EXPECT_EQ(row_text(screen.cells(), 2, 1, 10), "ABCDEFGHIJ");
   EXPECT_EQ(row_text(screen.cells(), 2, 11, 80), std::string(70, '-'));  // never the 300th
   EXPECT_EQ(colours_at(screen.cells(), 3, 80), "14/1");  // the slot's blanks are drawn
-  EXPECT_EQ(row(5), std::string(80, ' '));                // below page_rows: untouched
+  EXPECT_EQ(row(5), std::string(80, ' '));               // below page_rows: untouched
   EXPECT_EQ(colours_at(screen.cells(), 5, 1), "7/0");
 }
 

@@ -39,7 +39,7 @@ constexpr int colour_pair(int fg, int bg) { return 1 + fg * 8 + bg; }
 
 // How many colour pairs (pair 0 included) the depth's formula needs.
 constexpr int pairs_needed(ColourDepth depth) {
-  return depth == ColourDepth::kSixteen ? colour_pair(15, 7) + 1
+  return depth == ColourDepth::kSixteen     ? colour_pair(15, 7) + 1
          : depth == ColourDepth::kEightBold ? colour_pair(7, 7) + 1
                                             : 0;
 }

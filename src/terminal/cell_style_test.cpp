@@ -29,6 +29,7 @@ TEST(CellStyle, TableOfDepths) {
     int fg, bg;
     ColourDepth depth;
     CellStyle want;
+    // clang-format off
   } cases[] = {
       {"yellow on blue, 16 colours", 14, 1, ColourDepth::kSixteen, {11, 4, false, false, false}},
       {"yellow on blue, 8 colours", 14, 1, ColourDepth::kEightBold, {3, 4, true, false, false}},
@@ -44,6 +45,7 @@ TEST(CellStyle, TableOfDepths) {
       {"monochrome, bright black bg", 7, 8, ColourDepth::kMonochrome, {-1, -1, false, false, false}},
       {"monochrome blink", 18, 0, ColourDepth::kMonochrome, {-1, -1, false, true, false}},
   };
+  // clang-format on
   for (const auto& c : cases) EXPECT_EQ(style(c.fg, c.bg, c.depth), c.want) << c.name;
 }
 

@@ -18,12 +18,15 @@ struct BuiltIn {
 };
 
 // The PC's scan codes for the keys a terminal can send.
+// clang-format off
 constexpr char kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63, kF6 = 64, kF7 = 65,
                kF8 = 66, kF9 = 67, kF10 = 68, kF11 = '\x85', kF12 = '\x86';
 constexpr char kHomeCode = 'G', kUpCode = 'H', kPgUpCode = 'I', kLeftCode = 'K',
                kCentreCode = 'L', kRightCode = 'M', kEndCode = 'O', kDownCode = 'P',
                kPgDnCode = 'Q', kInsertCode = 'R', kDeleteCode = 'S', kBackTabCode = 15;
+// clang-format on
 
+// clang-format off
 const BuiltIn kBuiltIns[] = {
     // Cursor keys, in normal and in application mode.
     {"\x1b[A", kUpCode, 0}, {"\x1bOA", kUpCode, 0},
@@ -57,6 +60,7 @@ const BuiltIn kBuiltIns[] = {
     {"\x1bOM", 0, '\r'}, {"\x1bOj", 0, '*'}, {"\x1bOk", 0, '+'}, {"\x1bOl", 0, ','},
     {"\x1bOm", 0, '-'}, {"\x1bOo", 0, '/'}, {"\x1bOX", 0, '='},
 };
+// clang-format on
 
 bool is_csi_parameter(unsigned char b) { return b >= 0x30 && b <= 0x3F; }
 bool is_csi_intermediate(unsigned char b) { return b >= 0x20 && b <= 0x2F; }
@@ -123,8 +127,7 @@ DecodedKey KeyDecoder::decode_character(std::string_view bytes, bool complete) c
   return {true, Key(1, static_cast<char>(cp437_from_unicode(code))), length};
 }
 
-DecodedKey KeyDecoder::decode_escape(std::string_view bytes, bool complete,
-                                     bool chords) const {
+DecodedKey KeyDecoder::decode_escape(std::string_view bytes, bool complete, bool chords) const {
   // The longest known sequence that the bytes begin with; and whether more bytes could
   // still make a longer known one.
   const Sequence* match = nullptr;

@@ -41,6 +41,7 @@ struct SequenceCase {
 };
 
 TEST(KeyDecoder, TheSequencesOfCommonTerminals) {
+  // clang-format off
   const SequenceCase cases[] = {
       {"xterm cursor", "\x1b[A", kUp},         {"xterm cursor", "\x1b[B", kDown},
       {"xterm cursor", "\x1b[C", kRight},      {"xterm cursor", "\x1b[D", kLeft},
@@ -70,6 +71,7 @@ TEST(KeyDecoder, TheSequencesOfCommonTerminals) {
       {"xterm Shift+F1", "\x1b[1;2P", kUnused}, {"F13", "\x1b[25~", kUnused},
       {"focus report", "\x1b[I", kUnused},
   };
+  // clang-format on
   const KeyDecoder decoder(true);
   for (const SequenceCase& c : cases) {
     EXPECT_EQ(keys_of(decoder, c.bytes), std::vector<Key>{c.key}) << c.terminal;
@@ -79,15 +81,21 @@ TEST(KeyDecoder, TheSequencesOfCommonTerminals) {
 TEST(KeyDecoder, CharactersAndTheKeysThatSendThem) {
   const KeyDecoder utf8(true);
   EXPECT_EQ(keys_of(utf8, "a Z"), (std::vector<Key>{"a", " ", "Z"}));
-  EXPECT_EQ(keys_of(utf8, "\r"), std::vector<Key>{"\r"});        // Enter
-  EXPECT_EQ(keys_of(utf8, "\x7f"), std::vector<Key>{"\b"});      // Backspace
+  EXPECT_EQ(keys_of(utf8, "\r"), std::vector<Key>{"\r"});    // Enter
+  EXPECT_EQ(keys_of(utf8, "\x7f"), std::vector<Key>{"\b"});  // Backspace
   EXPECT_EQ(keys_of(utf8, "\b"), std::vector<Key>{"\b"});
   EXPECT_EQ(keys_of(utf8, "\t"), std::vector<Key>{"\t"});
   EXPECT_EQ(keys_of(utf8, "\xC3\xA9"), std::vector<Key>{"\x82"});  // é in code page 437
   EXPECT_EQ(keys_of(utf8, "\xE2\x94\x80"), std::vector<Key>{"\xC4"});
   EXPECT_EQ(keys_of(utf8, "\xE4\xB8\xAD"), std::vector<Key>{"?"});  // no glyph for it
-  EXPECT_EQ(keys_of(utf8, "\xFF" "a"), (std::vector<Key>{"?", "a"}));  // not UTF-8
-  EXPECT_EQ(keys_of(utf8, "\xC3" "a"), (std::vector<Key>{"?", "a"}));  // cut short
+  EXPECT_EQ(keys_of(utf8,
+                    "\xFF"
+                    "a"),
+            (std::vector<Key>{"?", "a"}));  // not UTF-8
+  EXPECT_EQ(keys_of(utf8,
+                    "\xC3"
+                    "a"),
+            (std::vector<Key>{"?", "a"}));  // cut short
 
   const KeyDecoder latin(false);
   EXPECT_EQ(keys_of(latin, "\xE9"), std::vector<Key>{"\xE9"});

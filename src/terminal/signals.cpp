@@ -30,6 +30,7 @@ extern "C" void note_signal(int signo) {
 
 }  // namespace
 
+// clang-format off
 SignalRole signal_role(int signo) {
   switch (signo) {
     case SIGWINCH:
@@ -54,6 +55,7 @@ SignalRole signal_role(int signo) {
                                                     : SignalRole::kLeftAlone;
   }
 }
+// clang-format on
 
 void install_signal_handlers() {
   if (g_wake_pipe[0] < 0 && ::pipe2(g_wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {

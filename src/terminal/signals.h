@@ -46,9 +46,9 @@ int signal_wake_fd();
 
 // What arrived since the last look.
 struct PendingSignals {
-  int ending = 0;         // as ending_signal()
-  bool stopped = false;   // Ctrl-Z
-  bool resized = false;   // a resize, or continued after a stop
+  int ending = 0;        // as ending_signal()
+  bool stopped = false;  // Ctrl-Z
+  bool resized = false;  // a resize, or continued after a stop
 };
 
 // Empties the wake pipe and tells what it held.

@@ -109,8 +109,7 @@ std::optional<TerminfoEntry> widened_entry() {
   const bool standard = sets_standard_sgr_colours(*setaf, *setab);
   const int wanted_colours = standard ? 16 : colours;
   const int wanted_pairs = pairs_needed(colour_depth(wanted_colours, 1 << 15));
-  if (colours >= wanted_colours && pairs >= wanted_pairs &&
-      (!standard || capability("blink"))) {
+  if (colours >= wanted_colours && pairs >= wanted_pairs && (!standard || capability("blink"))) {
     return std::nullopt;
   }
 
@@ -141,8 +140,8 @@ class PrivateTerminfo {
     const std::string compiled = compiled_terminfo(entry);
     if (compiled.empty() || term.find('/') != std::string::npos) return;
     const char* tmp = std::getenv("TMPDIR");
-    std::string folder = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
-                         "/pagorin-terminfo-XXXXXX";
+    std::string folder =
+        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/pagorin-terminfo-XXXXXX";
     if (::mkdtemp(folder.data()) == nullptr) return;
     folder_ = folder;
     // Both layouts of the database: a folder per first letter, or per its hex code.
@@ -155,8 +154,7 @@ class PrivateTerminfo {
       const std::string file = dir + "/" + term;
       std::FILE* out = std::fopen(file.c_str(), "wb");
       if (out == nullptr) continue;
-      const bool written = std::fwrite(compiled.data(), 1, compiled.size(), out) ==
-                           compiled.size();
+      const bool written = std::fwrite(compiled.data(), 1, compiled.size(), out) == compiled.size();
       if (std::fclose(out) == 0 && written) ready_ = true;
       files_.push_back(file);
     }
@@ -290,9 +288,8 @@ struct TerminalDevice::Curses {
     if (style.bold) attr |= A_BOLD;
     if (style.blink) attr |= A_BLINK;
     if (style.reverse) attr |= A_REVERSE;
-    const short pair = depth == ColourDepth::kMonochrome
-                           ? 0
-                           : static_cast<short>(colour_pair(style.fg, style.bg));
+    const short pair =
+        depth == ColourDepth::kMonochrome ? 0 : static_cast<short>(colour_pair(style.fg, style.bg));
     wchar_t text[2] = {0, 0};
     if (utf8) {
       text[0] = static_cast<wchar_t>(cp437_glyph(c.byte));
@@ -637,7 +634,7 @@ bool TerminalDevice::plain_is_console() {
 }
 
 void TerminalDevice::wait_plain_key() {
-  termios saved {};
+  termios saved{};
   if (::tcgetattr(STDIN_FILENO, &saved) != 0) return;
   termios raw = saved;
   raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));

@@ -21,8 +21,8 @@ TEST(SizeNotice, ReadsWholeAtAnyWidth) {
         << width;
     for (const std::string& l : lines) EXPECT_LE(l.size(), static_cast<std::size_t>(width));
   }
-  EXPECT_EQ(size_notice(40, 10),
-            (std::vector<std::string>{"pagorin needs a terminal of at least", "80x25; this one is 40x10."}));
+  EXPECT_EQ(size_notice(40, 10), (std::vector<std::string>{"pagorin needs a terminal of at least",
+                                                           "80x25; this one is 40x10."}));
 }
 
 TEST(SizeNotice, TinyTerminals) {

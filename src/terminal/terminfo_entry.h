@@ -19,9 +19,9 @@ struct TerminfoEntry {
   static constexpr int kAbsent = -1;
   static constexpr int kCancelled = -2;
 
-  std::string names;             // "xterm|xterm terminal emulator"
-  std::vector<int> booleans;     // 0, 1 or kCancelled
-  std::vector<int> numbers;      // a value, kAbsent or kCancelled
+  std::string names;                                // "xterm|xterm terminal emulator"
+  std::vector<int> booleans;                        // 0, 1 or kCancelled
+  std::vector<int> numbers;                         // a value, kAbsent or kCancelled
   std::vector<std::optional<std::string>> strings;  // nullopt when absent
 };
 

@@ -13,9 +13,9 @@ int short_at(const std::string& s, std::size_t at) {
 
 TEST(TerminfoEntry, LegacyCompiledForm) {
   TerminfoEntry e;
-  e.names = "xt|test";                                  // 7 bytes and a NUL
-  e.booleans = {1, 0, TerminfoEntry::kCancelled};       // odd: a pad byte follows
-  e.numbers = {80, TerminfoEntry::kAbsent, 65536};      // too large: 32767
+  e.names = "xt|test";                              // 7 bytes and a NUL
+  e.booleans = {1, 0, TerminfoEntry::kCancelled};   // odd: a pad byte follows
+  e.numbers = {80, TerminfoEntry::kAbsent, 65536};  // too large: 32767
   e.strings = {std::string("\x1b[H"), std::nullopt, std::string("ab")};
   const std::string c = compiled_terminfo(e);
 

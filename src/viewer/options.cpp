@@ -1,9 +1,10 @@
 #include "viewer/options.h"
 
+#include <locale.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <locale.h>
 #include <limits>
 
 #include "errors/viewer_error.h"
@@ -21,9 +22,7 @@ constexpr uint64_t kMax32BitDigits = 0xFFFFFFFF;
 
 // The bytes below 32 that the console acts on instead of drawing their glyphs: the bell,
 // tab, line feed, home, form feed, carriage return and the four cursor moves.
-bool console_acts_on(uint8_t b) {
-  return b == 7 || (b >= 9 && b <= 13) || (b >= 28 && b <= 31);
-}
+bool console_acts_on(uint8_t b) { return b == 7 || (b >= 9 && b <= 13) || (b >= 28 && b <= 31); }
 
 // The length of the UTF-8 character that starts at `at`: its lead byte and the
 // continuation bytes that follow it as they should. A byte that starts no character,
@@ -273,8 +272,7 @@ int16_t read_option_number(std::string_view s) {
   return read_decimal_number(s, i);
 }
 
-void parse_options(const CommandText& raw_command_line, ViewerState& state,
-                   TextScreen& screen) {
+void parse_options(const CommandText& raw_command_line, ViewerState& state, TextScreen& screen) {
   const std::vector<CommandText> options =
       split_options(trim_blanks(get_command_text(raw_command_line)));
   state.text_fg = kDefaultForeground;
@@ -306,8 +304,7 @@ void parse_options(const CommandText& raw_command_line, ViewerState& state,
   }
 }
 
-void parse_options(std::string_view raw_command_line, ViewerState& state,
-                   TextScreen& screen) {
+void parse_options(std::string_view raw_command_line, ViewerState& state, TextScreen& screen) {
   parse_options(CommandText(raw_command_line), state, screen);
 }
 

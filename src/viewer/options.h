@@ -80,10 +80,8 @@ int16_t read_option_number(std::string_view s);
 // Applies the options of the raw command line to the state and echoes each one. The
 // title is the shown form of its option; the file name is the typed form, the bytes the
 // file system is asked with.
-void parse_options(const CommandText& raw_command_line, ViewerState& state,
-                   TextScreen& screen);
-void parse_options(std::string_view raw_command_line, ViewerState& state,
-                   TextScreen& screen);
+void parse_options(const CommandText& raw_command_line, ViewerState& state, TextScreen& screen);
+void parse_options(std::string_view raw_command_line, ViewerState& state, TextScreen& screen);
 
 // Blanks (code 32 only) removed at the end, then at the start.
 std::string_view trim_blanks(std::string_view s);

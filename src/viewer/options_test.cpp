@@ -83,6 +83,7 @@ struct ArgsCase {
 
 // The options as a user types them in a UTF-8 terminal.
 TEST(ParseOptions, TypedCharactersAreTextAndNamesKeepTheirBytes) {
+  // clang-format off
   const ArgsCase cases[] = {
       {"a note does not end the command text", {"/Tab\xE2\x99\xAA" "cd", "/F14"},
        "AB?CD", "", 14, "TAB?CD"},
@@ -99,10 +100,12 @@ TEST(ParseOptions, TypedCharactersAreTextAndNamesKeepTheirBytes) {
        "O\x82Z"},
       {"a real carriage return still ends it", {"/TA\rB", "/F14"}, "A", "", 7, "TA"},
   };
+  // clang-format on
   for (const ArgsCase& c : cases) {
     std::vector<const char*> argv = {"pagorin"};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
-    const CommandText text = command_line_from_args(static_cast<int>(argv.size()), argv.data(), true);
+    const CommandText text =
+        command_line_from_args(static_cast<int>(argv.size()), argv.data(), true);
     ScriptedDevice device;
     TextScreen screen(device);
     ViewerState state;
@@ -118,9 +121,9 @@ TEST(ParseOptions, TypedCharactersAreTextAndNamesKeepTheirBytes) {
 
 // The files of those names open, in a whole run.
 TEST(ParseOptions, ANameOpensWhateverBytesItHolds) {
-  const char* names[] = {"\xE2\x82\xAC.txt", "\xE6\x97\xA5\xE6\x9C\xAC.txt",
-                         "a\xF0\x9F\x98\x80.txt", "caf\xE9.txt", "\xE2\x98\xBA.txt",
-                         "Caf\xC3\xA9 Menu.TXT"};
+  const char* names[] = {"\xE2\x82\xAC.txt",      "\xE6\x97\xA5\xE6\x9C\xAC.txt",
+                         "a\xF0\x9F\x98\x80.txt", "caf\xE9.txt",
+                         "\xE2\x98\xBA.txt",      "Caf\xC3\xA9 Menu.TXT"};
   testing::TempDir dir;
   testing::InDirectory here(dir.path());
   for (const char* name : names) {
@@ -163,6 +166,7 @@ struct NumberCase {
 };
 
 TEST(ReadOptionNumber, ReadsAsTheConsolesNumberReaderDoes) {
+  // clang-format off
   const NumberCase cases[] = {
       {"15", 15},       {" 7", 7},          {"\t\n7", 7},      {"+5", 5},
       {"1 5", 15},      {"15X", 15},        {"", 0},           {"X", 0},
@@ -176,6 +180,7 @@ TEST(ReadOptionNumber, ReadsAsTheConsolesNumberReaderDoes) {
       {"15&", 15},      {"32767", 32767},   {"32767.4", 32767}, {"-0", 0},
       {"1E-400", 0},    {"0E999", 0},       {"32766.5", 32766}, {"&HFFFF8000", -32768},
   };
+  // clang-format on
   for (const NumberCase& c : cases) {
     try {
       EXPECT_EQ(read_option_number(c.text), c.value) << "'" << c.text << "'";
@@ -200,8 +205,8 @@ locale_t decimal_comma_locale() {
     locale_t found = ::newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", locale_t{});
     if (found != locale_t{}) return found;
     testing::TempDir dir;
-    const std::string command = "localedef -i de_DE -f UTF-8 '" + dir.path().string() +
-                                "/de_DE.UTF-8' >/dev/null 2>&1";
+    const std::string command =
+        "localedef -i de_DE -f UTF-8 '" + dir.path().string() + "/de_DE.UTF-8' >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) return locale_t{};
     const char* saved = std::getenv("LOCPATH");
     const std::string saved_path = saved ? saved : "";
@@ -238,10 +243,12 @@ TEST(ReadOptionNumber, ReadsTheSameInALocaleWithADecimalComma) {
   }
   NumbersIn numbers(comma);
   ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+  // clang-format off
   const NumberCase cases[] = {
       {"1.5", 2}, {"3.5", 4}, {"2.5", 2}, {".5", 0}, {"15E-1", 2}, {"32767.4", 32767},
       {"1,5", 1},  // a comma is no decimal point on this console
   };
+  // clang-format on
   for (const NumberCase& c : cases) {
     try {
       EXPECT_EQ(read_option_number(c.text), c.value) << "'" << c.text << "'";
@@ -249,8 +256,8 @@ TEST(ReadOptionNumber, ReadsTheSameInALocaleWithADecimalComma) {
       ADD_FAILURE() << "'" << c.text << "' raised " << e.code();
     }
   }
-  for (const NumberCase& c : {NumberCase{"32767.6", 6}, NumberCase{"1.8E308", 6},
-                              NumberCase{"1.5%", 13}}) {
+  for (const NumberCase& c :
+       {NumberCase{"32767.6", 6}, NumberCase{"1.8E308", 6}, NumberCase{"1.5%", 13}}) {
     try {
       const int value = read_option_number(c.text);
       ADD_FAILURE() << "'" << c.text << "' read as " << value;
@@ -261,12 +268,14 @@ TEST(ReadOptionNumber, ReadsTheSameInALocaleWithADecimalComma) {
 }
 
 TEST(ReadOptionNumber, RaisesOverflowAndTypeMismatch) {
+  // clang-format off
   const NumberCase cases[] = {
       {"99999", 6},       {"32767.5", 6},     {"&H10000", 6},   {"&HFFFF&", 6},
       {"1E400", 6},       {"&H123456789", 6}, {"1.5%", 13},     {"1E1%", 13},
       {"99999%", 13},     {"&H10000%", 13},   {"1.5&", 13},     {"3000000000&", 13},
       {"99999&", 6},
   };
+  // clang-format on
   for (const NumberCase& c : cases) {
     try {
       const int value = read_option_number(c.text);
@@ -336,7 +345,7 @@ TEST(ParseOptions, CuttingAtMinusSignsAndTrimming) {
   EXPECT_EQ(parse("/T").state.title, "");
   EXPECT_EQ(parse("/O").state.file_name, "");
   EXPECT_EQ(parse("/T  A  B  ").state.title, "A  B");
-  EXPECT_EQ(parse("/T\tA").state.title, "\tA");  // tabs are not blanks
+  EXPECT_EQ(parse("/T\tA").state.title, "\tA");      // tabs are not blanks
   EXPECT_EQ(parse("/F1 /F2 /F3").state.text_fg, 3);  // the last one wins
   EXPECT_EQ(parse("/f15").state.text_fg, 15);
   EXPECT_EQ(parse("/F99").state.text_fg, 99);  // the console refuses it later

@@ -12,11 +12,11 @@
 namespace pagorin {
 namespace {
 
-using testing::ViewerRun;
 using testing::row_has_colours;
 using testing::row_text;
 using testing::run_script;
 using testing::screen_dump;
+using testing::ViewerRun;
 
 std::string numbered_lines(int count) {
   std::string text;
@@ -66,6 +66,7 @@ struct KeyCase {
 
 TEST_F(RunViewerTest, VerticalKeysMoveTheTopLineWithinItsClamps) {
   using namespace key;
+  // clang-format off
   const KeyCase cases[] = {
       {"PgDn from 1 with 30 lines stops at 7", 30, {kPgDn, kPgDn, kDown, kPgUp, kUp},
        {7, 7, 7, 1, 1}},
@@ -77,6 +78,7 @@ TEST_F(RunViewerTest, VerticalKeysMoveTheTopLineWithinItsClamps) {
       {"PgUp by a page", 100, {kPgDn, kPgDn, kPgUp, kDown, kUp}, {25, 49, 25, 26, 25}},
       {"the last lines of 32,767", 32767, {kPgDn, kPgDn}, {25, 49}},
   };
+  // clang-format on
   for (const KeyCase& c : cases) {
     write("f.txt", numbered_lines(c.lines));
     std::vector<KeyBatch> script = {{}};
@@ -172,8 +174,8 @@ TEST_F(RunViewerTest, UnknownKeysDoNothing) {
 
 TEST_F(RunViewerTest, UsagePageWhenNoFileIsNamed) {
   for (const char* line : {"", "README.DOC", "/F14 /B1 /TUsage", "/O", "/O   "}) {
-    const ViewerRun run = run_script(line, {{{key::kDown, key::kPgDn, key::kEnd, key::kF1, "x"}},
-                                      {{key::kEsc}}});
+    const ViewerRun run =
+        run_script(line, {{{key::kDown, key::kPgDn, key::kEnd, key::kF1, "x"}}, {{key::kEsc}}});
     ASSERT_TRUE(run.finished) << line;
     EXPECT_EQ(run.status, 0);
     // Esc leaves the usage page on the screen, as it was drawn.
@@ -223,7 +225,8 @@ TEST_F(RunViewerTest, F1ShowsTheBoxAndTheClosingKeyThenActs) {
 TEST_F(RunViewerTest, KeysTypedAheadOfTheBoxReachTheLoopFirstInOrder) {
   write("f.txt", numbered_lines(100));
   // F1, then Down Down typed before the box is up; then a new press (Right) closes it.
-  const ViewerRun run = run_script("/OF.TXT", {{{key::kF1, key::kDown, key::kDown}}, {{key::kRight}}});
+  const ViewerRun run =
+      run_script("/OF.TXT", {{{key::kF1, key::kDown, key::kDown}}, {{key::kRight}}});
   ASSERT_EQ(at_waits(run).size(), 2u);  // the box, then the screen after all three keys
   EXPECT_EQ(row_text(at_waits(run)[0], 7, 8, 8), std::string(1, static_cast<char>(218)));
   EXPECT_EQ(shown_top_line(run), 3);
@@ -253,6 +256,7 @@ struct FailureCase {
 TEST_F(RunViewerTest, EveryFailureEndsInTheReportWithItsCode) {
   write("f.txt", numbered_lines(3));
   write("docs/g.txt", "x");
+  // clang-format off
   const FailureCase cases[] = {
       {"missing file", "/ONOFILE.TXT", 53},
       {"missing directory", "/ONODIR\\F.TXT", 76},
@@ -267,6 +271,7 @@ TEST_F(RunViewerTest, EveryFailureEndsInTheReportWithItsCode) {
       {"type mismatch", "/B1.5% /OF.TXT", 13},
       {"usage mode with a refused colour", "/F99", 5},
   };
+  // clang-format on
   for (const FailureCase& c : cases) {
     const ViewerRun run = run_script(c.command_line, {{}, {{"k"}}});
     ASSERT_TRUE(run.finished) << c.name;
@@ -300,6 +305,7 @@ TEST_F(RunViewerTest, AFileThatChangesWhileShownFailsAtTheNextVerticalKey) {
     const char* name;
     std::function<void()> change;
     int code;
+    // clang-format off
   } cases[] = {
       {"shorter", [&] { write("f.txt", numbered_lines(20)); }, 62},
       {"deleted", [&] { std::filesystem::remove(dir.path() / "f.txt"); }, 53},
@@ -308,6 +314,7 @@ TEST_F(RunViewerTest, AFileThatChangesWhileShownFailsAtTheNextVerticalKey) {
          std::filesystem::create_directory(dir.path() / "f.txt");
        }, 75},
   };
+  // clang-format on
   for (const auto& c : cases) {
     std::filesystem::remove_all(dir.path() / "f.txt");
     write("f.txt", numbered_lines(40));

@@ -28,6 +28,7 @@ struct Target {
 
 void PrintTo(const Target& target, std::ostream* out) { *out << target.name; }
 
+// clang-format off
 const Target kTargets[] = {
     {"command_text", fuzz::check_command_text},
     {"option_number", fuzz::check_option_number},
@@ -35,6 +36,7 @@ const Target kTargets[] = {
     {"console_write", fuzz::check_console_writes},
     {"key_decoder", fuzz::check_key_decoder},
 };
+// clang-format on
 
 std::string read_bytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

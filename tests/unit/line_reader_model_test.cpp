@@ -53,11 +53,20 @@ std::string visible(std::string_view bytes) {
   std::string out;
   for (const char byte : bytes) {
     switch (byte) {
-      case kNul: out += "<0>"; break;
-      case kLineFeed: out += "<LF>"; break;
-      case kCarriageReturn: out += "<CR>"; break;
-      case kEndOfFile: out += "<26>"; break;
-      default: out += byte;
+      case kNul:
+        out += "<0>";
+        break;
+      case kLineFeed:
+        out += "<LF>";
+        break;
+      case kCarriageReturn:
+        out += "<CR>";
+        break;
+      case kEndOfFile:
+        out += "<26>";
+        break;
+      default:
+        out += byte;
     }
   }
   return out;
@@ -69,8 +78,8 @@ class RandomBytes {
 
   // Mostly the bytes the rules are about, some text, and now and then a byte 26.
   char next(bool allow_end_of_file) {
-    static constexpr char kAlphabet[] = {kCarriageReturn, kCarriageReturn, kLineFeed,
-                                         kLineFeed, kNul, 'a', 'b', ' '};
+    static constexpr char kAlphabet[] = {
+        kCarriageReturn, kCarriageReturn, kLineFeed, kLineFeed, kNul, 'a', 'b', ' '};
     if (allow_end_of_file && below(200) == 0) return kEndOfFile;
     return kAlphabet[below(sizeof kAlphabet)];
   }
@@ -90,8 +99,8 @@ class RandomBytes {
 // Short lines, long ones and lines longer than what is kept.
 constexpr std::size_t kKeeps[] = {0, 1, 7, 16, 17, 300};
 
-void expect_same_lines(LineReader& reader, const testing::TempDir& dir,
-                       const std::string& bytes, const std::string& what) {
+void expect_same_lines(LineReader& reader, const testing::TempDir& dir, const std::string& bytes,
+                       const std::string& what) {
   const std::string path = dir.write("model.txt", bytes);
   for (const std::size_t keep : kKeeps) {
     const Lines want = model_lines(bytes, keep);

@@ -86,8 +86,7 @@ std::string utf8(char32_t c) {
 }
 
 std::string frame(char left, char fill, char right, std::size_t inner) {
-  return glyphs_of(std::string(1, left) + std::string(inner, fill) +
-                   std::string(1, right));
+  return glyphs_of(std::string(1, left) + std::string(inner, fill) + std::string(1, right));
 }
 
 using namespace glyph;  // the frame pieces
@@ -100,8 +99,7 @@ CellGrid blank_console() { return CellGrid{}; }
 TEST(ScreenPicture, IsAnSvgOf80By25CellsOfNineBySixteenPixels) {
   const std::string svg = svg_picture(blank_console(), "blank");
   EXPECT_EQ(svg.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ", 0), 0u);
-  EXPECT_NE(svg.find("width=\"720\" height=\"400\" viewBox=\"0 0 720 400\""),
-            std::string::npos);
+  EXPECT_NE(svg.find("width=\"720\" height=\"400\" viewBox=\"0 0 720 400\""), std::string::npos);
   EXPECT_NE(svg.find("<title>blank</title>"), std::string::npos);
   for (int r = 1; r <= kScreenRows; ++r) {
     EXPECT_EQ(picture_row(svg, r).size(), 80u) << "row " << r;
@@ -118,8 +116,7 @@ TEST(ScreenPicture, EveryByteShowsAsItsCodePage437Glyph) {
   for (int b = 0; b < 256; ++b) {
     const std::vector<std::string> row = picture_row(svg, b / 80 + 1);
     ASSERT_EQ(row.size(), 80u);
-    EXPECT_EQ(row[static_cast<std::size_t>(b % 80)],
-              utf8(cp437_glyph(static_cast<uint8_t>(b))))
+    EXPECT_EQ(row[static_cast<std::size_t>(b % 80)], utf8(cp437_glyph(static_cast<uint8_t>(b))))
         << "byte " << b;
   }
   EXPECT_EQ(picture_text(svg, 1, 1, 4), " \u263A\u263B\u2665");  // byte 0 is a blank
@@ -143,10 +140,9 @@ TEST(ScreenPicture, MarkupCharactersAreEscaped) {
 }
 
 TEST(ScreenPicture, ThePaletteIsThePcsSixteenColours) {
-  const std::vector<std::string> expected = {"#000000", "#0000AA", "#00AA00", "#00AAAA",
-                                             "#AA0000", "#AA00AA", "#AA5500", "#AAAAAA",
-                                             "#555555", "#5555FF", "#55FF55", "#55FFFF",
-                                             "#FF5555", "#FF55FF", "#FFFF55", "#FFFFFF"};
+  const std::vector<std::string> expected = {
+      "#000000", "#0000AA", "#00AA00", "#00AAAA", "#AA0000", "#AA00AA", "#AA5500", "#AAAAAA",
+      "#555555", "#5555FF", "#55FF55", "#55FFFF", "#FF5555", "#FF55FF", "#FFFF55", "#FFFFFF"};
   for (int c = 0; c < 16; ++c) EXPECT_EQ(pictures::palette_colour(c), expected[c]) << c;
 }
 
@@ -156,18 +152,14 @@ TEST(ScreenPicture, BackgroundsAreRowRunsAndBrightBackgroundsShowDarker) {
   for (int c = 10; c < 20; ++c) cells[1][c].bg = 9;  // shows as 1 too
   cells[1][20].bg = 6;
   const std::string svg = svg_picture(cells, "backgrounds");
-  EXPECT_NE(
-      svg.find("<rect x=\"0\" y=\"16\" width=\"180\" height=\"16\" fill=\"#0000AA\"/>"),
-      std::string::npos);
-  EXPECT_NE(
-      svg.find("<rect x=\"180\" y=\"16\" width=\"9\" height=\"16\" fill=\"#AA5500\"/>"),
-      std::string::npos);
-  EXPECT_NE(
-      svg.find("<rect x=\"189\" y=\"16\" width=\"531\" height=\"16\" fill=\"#000000\"/>"),
-      std::string::npos);
-  EXPECT_NE(
-      svg.find("<rect x=\"0\" y=\"0\" width=\"720\" height=\"16\" fill=\"#000000\"/>"),
-      std::string::npos);
+  EXPECT_NE(svg.find("<rect x=\"0\" y=\"16\" width=\"180\" height=\"16\" fill=\"#0000AA\"/>"),
+            std::string::npos);
+  EXPECT_NE(svg.find("<rect x=\"180\" y=\"16\" width=\"9\" height=\"16\" fill=\"#AA5500\"/>"),
+            std::string::npos);
+  EXPECT_NE(svg.find("<rect x=\"189\" y=\"16\" width=\"531\" height=\"16\" fill=\"#000000\"/>"),
+            std::string::npos);
+  EXPECT_NE(svg.find("<rect x=\"0\" y=\"0\" width=\"720\" height=\"16\" fill=\"#000000\"/>"),
+            std::string::npos);
 }
 
 TEST(ScreenPicture, ForegroundsAreStyleClassesAndSixteenUpBlinks) {
@@ -186,12 +178,10 @@ TEST(ScreenPicture, FullBlocksArePaintedAsRectanglesInTheirForeground) {
   for (int c = 0; c < 80; ++c) cells[0][c] = Cell{static_cast<uint8_t>(glyph::kFullBlock), 7, 0};
   cells[2][5] = Cell{220, 4, 0};  // lower half block
   const std::string svg = svg_picture(cells, "bar");
-  EXPECT_NE(
-      svg.find("<rect x=\"0\" y=\"0\" width=\"720\" height=\"16\" fill=\"#AAAAAA\"/>"),
-      std::string::npos);
-  EXPECT_NE(
-      svg.find("<rect x=\"45\" y=\"40\" width=\"9\" height=\"8\" fill=\"#AA0000\"/>"),
-      std::string::npos);
+  EXPECT_NE(svg.find("<rect x=\"0\" y=\"0\" width=\"720\" height=\"16\" fill=\"#AAAAAA\"/>"),
+            std::string::npos);
+  EXPECT_NE(svg.find("<rect x=\"45\" y=\"40\" width=\"9\" height=\"8\" fill=\"#AA0000\"/>"),
+            std::string::npos);
   // The glyphs are still there as text, for reading and copying, but left unpainted.
   EXPECT_EQ(picture_text(svg, 1, 1, 80).size(), 80 * kBar.size());
   EXPECT_NE(svg.find("<tspan class=\"c7 block\">\u2588\u2588"), std::string::npos);
@@ -203,14 +193,10 @@ TEST(ScreenPicture, KeysAreNamedAsOnTheKeyboard) {
     Key key;
   };
   const std::vector<Case> cases = {
-      {"Esc", key::kEsc},     {"up", key::kUp},
-      {"Down", key::kDown},   {"Left", key::kLeft},
-      {"Right", key::kRight}, {"HOME", key::kHome},
-      {"End", key::kEnd},     {"PgUp", key::kPgUp},
-      {"PgDn", key::kPgDn},   {"F1", key::kF1},
-      {"Enter", "\r"},        {"Space", " "},
-      {"Comma", ","},         {"q", "q"},
-      {"bogus", ""},          {"", ""},
+      {"Esc", key::kEsc},     {"up", key::kUp},     {"Down", key::kDown}, {"Left", key::kLeft},
+      {"Right", key::kRight}, {"HOME", key::kHome}, {"End", key::kEnd},   {"PgUp", key::kPgUp},
+      {"PgDn", key::kPgDn},   {"F1", key::kF1},     {"Enter", "\r"},      {"Space", " "},
+      {"Comma", ","},         {"q", "q"},           {"bogus", ""},        {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(pictures::key_named(c.name), c.key) << c.name;
 }
@@ -254,10 +240,8 @@ TEST_F(CommittedPicture, TheUsagePage) {
   EXPECT_EQ(picture_text(svg, 1, 35, 44), "OLM Viewer");
   EXPECT_EQ(picture_text(svg, 1, 70, 80), "ESC - EXIT" + kBar);
   EXPECT_EQ(picture_text(svg, 3, 30, 54), "OLM Software's OLM Viewer");
-  EXPECT_EQ(picture_text(svg, 9, 1, 50),
-            "/F# - change the foreground text color to # (0-15)");
-  EXPECT_EQ(picture_text(svg, 17, 1, 51),
-            "PAGORIN /F15 /B1 /TMy Super Game Readme /Osuper.txt");
+  EXPECT_EQ(picture_text(svg, 9, 1, 50), "/F# - change the foreground text color to # (0-15)");
+  EXPECT_EQ(picture_text(svg, 17, 1, 51), "PAGORIN /F15 /B1 /TMy Super Game Readme /Osuper.txt");
   EXPECT_EQ(picture_text(svg, 24, 1, 80), std::string(80, ' '));
   EXPECT_EQ(picture_text(svg, 25, 1, 80), std::string(80, ' '));
 }
@@ -266,36 +250,30 @@ TEST_F(CommittedPicture, TheSampleInItsOwnColoursAndTitle) {
   const std::string svg = committed("sample.svg");
   EXPECT_EQ(picture_text(svg, 1, 1, 23), "Line 1 of  110  Pos  1 ");
   EXPECT_EQ(picture_text(svg, 1, 27, 51), kBar + "PAGORIN SAMPLE DOCUMENT" + kBar);
-  EXPECT_EQ(picture_text(svg, 2, 1, 80),
-            "PAGORIN SAMPLE DOCUMENT" + std::string(57, ' '));
+  EXPECT_EQ(picture_text(svg, 2, 1, 80), "PAGORIN SAMPLE DOCUMENT" + std::string(57, ' '));
   EXPECT_EQ(picture_text(svg, 9, 1, 18), "Line   1: The quic");
   EXPECT_EQ(picture_text(svg, 25, 1, 18), "Line  17: The quic");
   // White on blue: the text rows' background and the text's colour.
-  EXPECT_NE(
-      svg.find("<rect x=\"0\" y=\"16\" width=\"720\" height=\"16\" fill=\"#0000AA\"/>"),
-      std::string::npos);
+  EXPECT_NE(svg.find("<rect x=\"0\" y=\"16\" width=\"720\" height=\"16\" fill=\"#0000AA\"/>"),
+            std::string::npos);
   EXPECT_NE(svg.find("<tspan class=\"c15\">PAGORIN SAMPLE DOCUMENT"), std::string::npos);
 }
 
 TEST_F(CommittedPicture, TheBoxOfKeysOverTheSample) {
   const std::string svg = committed("help.svg");
   EXPECT_EQ(picture_text(svg, 7, 8, 75), frame(kTopLeft, kHorizontal, kTopRight, 66));
-  EXPECT_EQ(
-      picture_text(svg, 8, 8, 75),
-      glyphs_of(std::string(1, kVertical) + std::string(26, ' ') + "OLM READER 1.1" +
-                std::string(26, ' ') + std::string(1, kVertical)));
-  EXPECT_EQ(
-      picture_text(svg, 14, 8, 75),
-      glyphs_of(std::string(1, kVertical) +
-                "    Controls: Cursor Up/Down -- Move 1 line Up/Down               " +
-                std::string(1, kVertical)));
-  EXPECT_EQ(
-      picture_text(svg, 17, 8, 75),
-      glyphs_of(std::string(1, kVertical) +
-                "              PgUp/PgDn -- Move Up a page/Down a page             " +
-                std::string(1, kVertical)));
-  EXPECT_EQ(picture_text(svg, 19, 8, 75),
-            frame(kBottomLeft, kHorizontal, kBottomRight, 66));
+  EXPECT_EQ(picture_text(svg, 8, 8, 75),
+            glyphs_of(std::string(1, kVertical) + std::string(26, ' ') + "OLM READER 1.1" +
+                      std::string(26, ' ') + std::string(1, kVertical)));
+  EXPECT_EQ(picture_text(svg, 14, 8, 75),
+            glyphs_of(std::string(1, kVertical) +
+                      "    Controls: Cursor Up/Down -- Move 1 line Up/Down               " +
+                      std::string(1, kVertical)));
+  EXPECT_EQ(picture_text(svg, 17, 8, 75),
+            glyphs_of(std::string(1, kVertical) +
+                      "              PgUp/PgDn -- Move Up a page/Down a page             " +
+                      std::string(1, kVertical)));
+  EXPECT_EQ(picture_text(svg, 19, 8, 75), frame(kBottomLeft, kHorizontal, kBottomRight, 66));
   // The view shows around it.
   EXPECT_EQ(picture_text(svg, 1, 1, 23), "Line 1 of  110  Pos  1 ");
   EXPECT_EQ(picture_text(svg, 12, 1, 7), "Line   ");
@@ -307,20 +285,17 @@ TEST_F(CommittedPicture, TheErrorReportForAMissingFile) {
   EXPECT_EQ(picture_text(svg, 2, 27, 53), "... ---  OLM VIEWER --- ...");
   EXPECT_EQ(picture_text(svg, 7, 32, 49), "ERROR NUMBER:  53 ");
   EXPECT_EQ(picture_text(svg, 10, 31, 50), frame(kTopLeft, kHorizontal, kTopRight, 18));
-  EXPECT_EQ(picture_text(svg, 12, 31, 50),
-            glyphs_of(std::string(1, kVertical) + "  File not found  " +
-                      std::string(1, kVertical)));
-  EXPECT_EQ(picture_text(svg, 14, 31, 50),
-            frame(kBottomLeft, kHorizontal, kBottomRight, 18));
+  EXPECT_EQ(
+      picture_text(svg, 12, 31, 50),
+      glyphs_of(std::string(1, kVertical) + "  File not found  " + std::string(1, kVertical)));
+  EXPECT_EQ(picture_text(svg, 14, 31, 50), frame(kBottomLeft, kHorizontal, kBottomRight, 18));
   EXPECT_EQ(picture_text(svg, 20, 8, 75),
             "Please write down where the error occured, how it manifested itself,");
-  EXPECT_EQ(picture_text(svg, 22, 1, 52),
-            std::string(30, ' ') + "olm-viewer@example.org");
+  EXPECT_EQ(picture_text(svg, 22, 1, 52), std::string(30, ' ') + "olm-viewer@example.org");
   EXPECT_EQ(picture_text(svg, 25, 1, 80), std::string(80, ' '));
   // Blue everywhere around the report.
-  EXPECT_NE(
-      svg.find("<rect x=\"0\" y=\"384\" width=\"720\" height=\"16\" fill=\"#0000AA\"/>"),
-      std::string::npos);
+  EXPECT_NE(svg.find("<rect x=\"0\" y=\"384\" width=\"720\" height=\"16\" fill=\"#0000AA\"/>"),
+            std::string::npos);
 }
 
 }  // namespace
