@@ -251,10 +251,11 @@ def run_large(programs, folder, samples):
         viewer.finish()
 
 
-# Lines of strace's log: a write() call, and a poll() that returned at once (curses
-# looks for keys typed ahead while it sends a frame).
+# Lines of strace's log: a write() call to the terminal (standard output: what a
+# program writes to a pipe of its own is not the terminal's), and a poll() that returned
+# at once (a program looking for keys typed ahead).
 SYSTEM_CALLS = {
-    "write": re.compile(r"^(?:\[pid +\d+\] |\d+ +)?write\("),
+    "write": re.compile(r"^(?:\[pid +\d+\] |\d+ +)?write\(1,"),
     "poll": re.compile(r"^(?:\[pid +\d+\] |\d+ +)?poll\(.*, 0\) += "),
 }
 
@@ -416,7 +417,7 @@ def print_table(programs, samples, writes, instructions, memory, repetitions):
         side_by_side(figure, "bytes written to the terminal",
                      medians(samples.bytes, figure), lambda v: "%d" % v)
     for figure in BYTES_FIGURES:
-        side_by_side(figure, "write() calls for the frame",
+        side_by_side(figure, "write() calls to the terminal for the frame",
                      [w and w["write", figure] for w in writes], lambda v: "%d" % v)
     for figure in BYTES_FIGURES:
         side_by_side(figure, "poll() calls that do not wait, same key",

@@ -24,6 +24,25 @@ enum : uint8_t {
   kCursorDown = 31,
 };
 
+// The bytes the console acts on instead of showing their glyphs.
+constexpr bool console_acts_on(uint8_t byte) {
+  switch (byte) {
+    case kBell:
+    case kTab:
+    case kLineFeed:
+    case kHome:
+    case kFormFeed:
+    case kCarriageReturn:
+    case kCursorRight:
+    case kCursorLeft:
+    case kCursorUp:
+    case kCursorDown:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool is_tab_stop(int column) { return column <= kLastTabStop && (column - 1) % kTabWidth == 0; }
 
 }  // namespace
@@ -61,23 +80,26 @@ void TextScreen::write_text(std::string_view s) {
   if (cursor_column() > 1 && s.size() > static_cast<std::size_t>(cells_left)) {
     line_break();
   }
-  for (char ch : s) {
-    const auto byte = static_cast<uint8_t>(ch);
-    switch (byte) {
-      case kBell:
-      case kTab:
-      case kLineFeed:
-      case kHome:
-      case kFormFeed:
-      case kCarriageReturn:
-      case kCursorRight:
-      case kCursorLeft:
-      case kCursorUp:
-      case kCursorDown:
-        act_on(byte);
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto byte = static_cast<uint8_t>(s[i]);
+    if (console_acts_on(byte)) {
+      act_on(byte);
+      ++i;
+      continue;
+    }
+    // A run of glyphs goes straight into the row, up to the row's end at the most: the
+    // same as one put_glyph after the other.
+    if (pending_wrap_) line_break();
+    CellRow& row = cells_[row_ - 1];
+    while (i < s.size() && !console_acts_on(static_cast<uint8_t>(s[i]))) {
+      row[column_ - 1] = Cell{static_cast<uint8_t>(s[i]), fg_, bg_};
+      ++i;
+      if (column_ == kScreenColumns) {
+        pending_wrap_ = true;
         break;
-      default:
-        put_glyph(byte);
+      }
+      ++column_;
     }
   }
 }

@@ -250,8 +250,8 @@ struct TerminalDevice::Curses {
   termios program_modes{};
   bool have_modes = false;
   std::optional<KeyDecoder> decoder;
-  // The rows as curses has them, so that a frame converts and hands over only the rows
-  // that changed.
+  // The rows as curses has them (it keeps them converted), so that a frame converts and
+  // hands over only the rows that changed.
   CellGrid drawn{};
   std::array<bool, kScreenRows> drawn_valid{};
   std::string keypad_start, keypad_stop, show_cursor, hide_cursor, plain_attributes;
@@ -282,14 +282,28 @@ struct TerminalDevice::Curses {
     g_pending = nullptr;
   }
 
-  cchar_t cell(const Cell& c) const {
+  // A cell as curses takes it. Under UTF-8 a cell's colours and attributes depend on its
+  // colours alone, so they are worked out once per pair of colours and only the glyph
+  // is put in; other locales may draw a byte from the line-drawing set, so each cell is
+  // made whole.
+  cchar_t cell(const Cell& c) {
+    if (!utf8) return make_cell(c);
+    std::optional<cchar_t>& styled = styled_blank[c.fg % kForegrounds][c.bg % kBackgrounds];
+    if (!styled) styled = make_cell(Cell{' ', c.fg, c.bg});
+    cchar_t out = *styled;
+    out.chars[0] = static_cast<wchar_t>(cp437_glyph(c.byte));
+    return out;
+  }
+
+  cchar_t make_cell(const Cell& c) const {
     const CellStyle style = cell_style(c, depth);
     attr_t attr = A_NORMAL;
     if (style.bold) attr |= A_BOLD;
     if (style.blink) attr |= A_BLINK;
     if (style.reverse) attr |= A_REVERSE;
-    const short pair =
-        depth == ColourDepth::kMonochrome ? 0 : static_cast<short>(colour_pair(style.fg, style.bg));
+    const short pair = depth == ColourDepth::kMonochrome
+                           ? 0
+                           : static_cast<short>(colour_pair(style.fg, style.bg));
     wchar_t text[2] = {0, 0};
     if (utf8) {
       text[0] = static_cast<wchar_t>(cp437_glyph(c.byte));
@@ -303,6 +317,10 @@ struct TerminalDevice::Curses {
     setcchar(&out, text, attr, pair, nullptr);
     return out;
   }
+
+  static constexpr int kForegrounds = 32;
+  static constexpr int kBackgrounds = 16;
+  std::optional<cchar_t> styled_blank[kForegrounds][kBackgrounds];
 
   void set_up_colours() {
     if (!has_colors() || start_color() != OK) return;
@@ -463,11 +481,15 @@ void TerminalDevice::draw() {
     c.forward();
     return;
   }
+  scroll_text_rows_if_moved();
+  // Only the rows that changed go to curses, which keeps them.
   cchar_t row[kScreenColumns];
   for (int r = 0; r < kScreenRows; ++r) {
     if (c.drawn_valid[r] && c.drawn[r] == frame_[r]) continue;
     for (int col = 0; col < kScreenColumns; ++col) row[col] = c.cell(frame_[r][col]);
     mvadd_wchnstr(r, 0, row, kScreenColumns);
+  }
+  for (int r = 0; r < kScreenRows; ++r) {
     c.drawn[r] = frame_[r];
     c.drawn_valid[r] = true;
   }
@@ -485,6 +507,44 @@ void TerminalDevice::draw() {
     c.put(tparm(cursor_address, kScreenRows - 1, kScreenColumns - 1));
   }
   c.forward();
+}
+
+// When the text rows (2 to 25) moved up or down by one row since the last frame, curses'
+// own copy of them is scrolled as well, so only the row that came in and the bar are
+// handed over again; curses sends the terminal a scroll for it.
+void TerminalDevice::scroll_text_rows_if_moved() {
+  Curses& c = *curses_;
+  constexpr int kFirst = 1;  // the first text row, counted from 0
+  constexpr int kLast = kScreenRows - 1;
+  for (int r = kFirst; r <= kLast; ++r) {
+    if (!c.drawn_valid[r]) return;
+  }
+  auto moved = [&](int by) {
+    for (int r = kFirst; r <= kLast; ++r) {
+      const int from = r + by;
+      if (from >= kFirst && from <= kLast && frame_[r] != c.drawn[from]) return false;
+    }
+    return true;
+  };
+  int by = 0;
+  if (moved(1)) {
+    by = 1;
+  } else if (moved(-1)) {
+    by = -1;
+  }
+  if (by == 0) return;
+  wsetscrreg(stdscr, kFirst, kLast);
+  scrollok(stdscr, TRUE);
+  wscrl(stdscr, by);
+  scrollok(stdscr, FALSE);
+  wsetscrreg(stdscr, 0, LINES - 1);
+  if (by > 0) {
+    for (int r = kFirst; r < kLast; ++r) c.drawn[r] = c.drawn[r + 1];
+    c.drawn_valid[kLast] = false;
+  } else {
+    for (int r = kLast; r > kFirst; --r) c.drawn[r] = c.drawn[r - 1];
+    c.drawn_valid[kFirst] = false;
+  }
 }
 
 void TerminalDevice::redraw_all() {

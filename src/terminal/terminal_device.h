@@ -55,6 +55,7 @@ class TerminalDevice : public ConsoleDevice {
   struct Curses;
   void draw();
   void redraw_all();
+  void scroll_text_rows_if_moved();
   void handle_signals();
   int take_keys(std::deque<Key>& keys, std::size_t limit);
   bool read_more(int timeout_ms);
