@@ -232,6 +232,7 @@ void LineReader::open(const std::string& file_name) {
   fd_ = fd;
   next_ = end_ = buffer_.get();
   file_ended_ = false;
+  blocks_read_ = 0;
 }
 
 void LineReader::close() {
@@ -252,6 +253,7 @@ bool LineReader::fill() {
       close();
       throw RunInterrupted{signo};
     }
+    if (++blocks_read_ == kLongReadBlocks && long_read_) long_read_();
     got = input_.read(fd_, block, kBlockSize);
     if (got >= 0 || errno != EINTR) break;
   }

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -71,6 +72,12 @@ class LineReader {
 
   bool is_open() const { return fd_ >= 0; }
 
+  // A read that takes a while: `notice` is called once in a pass over the file, before
+  // the reader reads block kLongReadBlocks (the file holds more than a few MiB), so that
+  // the caller can show what it has meanwhile. Empty to call nothing.
+  static constexpr int kLongReadBlocks = 8;
+  void on_long_read(std::function<void()> notice) { long_read_ = std::move(notice); }
+
  private:
   // Reads the next block; false at the end of the file.
   bool fill();
@@ -86,6 +93,8 @@ class LineReader {
   const char* next_ = nullptr;  // the next unread byte of the block
   const char* end_ = nullptr;   // the end of the usable bytes of the block
   bool file_ended_ = false;     // nothing more will be read: physical end or byte 26
+  int blocks_read_ = 0;         // in this pass
+  std::function<void()> long_read_;
 };
 
 }  // namespace pagorin

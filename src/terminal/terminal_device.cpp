@@ -295,15 +295,13 @@ struct TerminalDevice::Curses {
     return out;
   }
 
-  cchar_t make_cell(const Cell& c) const {
+  cchar_t make_cell(const Cell& c) {
     const CellStyle style = cell_style(c, depth);
     attr_t attr = A_NORMAL;
     if (style.bold) attr |= A_BOLD;
     if (style.blink) attr |= A_BLINK;
     if (style.reverse) attr |= A_REVERSE;
-    const short pair = depth == ColourDepth::kMonochrome
-                           ? 0
-                           : static_cast<short>(colour_pair(style.fg, style.bg));
+    const short pair = depth == ColourDepth::kMonochrome ? 0 : pair_of(style.fg, style.bg);
     wchar_t text[2] = {0, 0};
     if (utf8) {
       text[0] = static_cast<wchar_t>(cp437_glyph(c.byte));
@@ -321,6 +319,7 @@ struct TerminalDevice::Curses {
   static constexpr int kForegrounds = 32;
   static constexpr int kBackgrounds = 16;
   std::optional<cchar_t> styled_blank[kForegrounds][kBackgrounds];
+  std::array<bool, pairs_needed(ColourDepth::kSixteen)> pair_ready{};
 
   void set_up_colours() {
     if (!has_colors() || start_color() != OK) return;
@@ -328,15 +327,17 @@ struct TerminalDevice::Curses {
     // every cell names its colours.
     use_default_colors();
     depth = colour_depth(COLORS, COLOR_PAIRS);
-    const int foregrounds = depth == ColourDepth::kSixteen ? 16 : 8;
-    for (int fg = 0; fg < foregrounds && depth != ColourDepth::kMonochrome; ++fg) {
-      for (int bg = 0; bg < 8; ++bg) {
-        if (init_pair(static_cast<short>(colour_pair(fg, bg)), static_cast<short>(fg),
-                      static_cast<short>(bg)) != OK) {
-          depth = ColourDepth::kMonochrome;  // said plainly, never another pair's colours
-        }
-      }
+  }
+
+  // The pair of these terminal colours, set up the first time it is wanted (setting up
+  // all of them costs curses more than a frame).
+  short pair_of(int fg, int bg) {
+    const int pair = colour_pair(fg, bg);
+    if (!pair_ready[pair]) {
+      init_pair(static_cast<short>(pair), static_cast<short>(fg), static_cast<short>(bg));
+      pair_ready[pair] = true;
     }
+    return static_cast<short>(pair);
   }
 };
 

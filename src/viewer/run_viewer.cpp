@@ -113,10 +113,11 @@ int view(const CommandText& command_line, TextScreen& screen) {
     state.line_count = 1;
     state.usage_mode = true;
   } else {
-    // Counting a large file takes a while: until then the terminal shows the cleared
+    // Counting a large file takes a while: meanwhile the terminal shows the cleared
     // screen and the echoes, not the shell's old text.
-    screen.present();
+    reader.on_long_read([&screen] { screen.present(); });
     load_document(state, window, reader);
+    reader.on_long_read(nullptr);
   }
   state.top_line = 1;
   state.left_column = 1;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include "document/line_reader.h"
 #include "screen/text_screen.h"
 #include "test_support.h"
 #include "viewer/usage_text.h"
@@ -22,13 +23,6 @@ std::string numbered_lines(int count) {
   std::string text;
   for (int i = 1; i <= count; ++i) text += "line " + std::to_string(i) + "\r\n";
   return text;
-}
-
-// The frames a file-mode run showed where it waited for keys: the first frame it shows,
-// while the file is counted (the cleared screen and the echoes), is left out.
-std::vector<CellGrid> at_waits(const ViewerRun& run) {
-  if (run.frames.empty()) return {};
-  return std::vector<CellGrid>(run.frames.begin() + 1, run.frames.end());
 }
 
 int shown_top_line(const ViewerRun& run) {
@@ -85,7 +79,7 @@ TEST_F(RunViewerTest, VerticalKeysMoveTheTopLineWithinItsClamps) {
     for (const Key& k : c.keys) script.push_back({{k}});
     const ViewerRun run = run_script("/OF.TXT", script);
     ASSERT_FALSE(run.finished) << c.name;
-    const std::vector<CellGrid> frames = at_waits(run);
+    const std::vector<CellGrid>& frames = run.frames;
     ASSERT_EQ(frames.size(), c.keys.size() + 1) << c.name;
     for (std::size_t i = 0; i < c.tops.size(); ++i) {
       const std::string row = row_text(frames[i + 1], 1);
@@ -140,6 +134,25 @@ TEST_F(RunViewerTest, TheFirstScreenOfAFile) {
   EXPECT_TRUE(row_has_colours(s, 25, 1, 80, 15, 1));
 }
 
+TEST_F(RunViewerTest, AFileThatTakesAWhileToCountShowsTheEchoesMeanwhile) {
+  // More blocks than the reader reads before it says it is taking a while, in fewer
+  // lines than the most that are counted.
+  std::string big;
+  while (big.size() <= (LineReader::kLongReadBlocks + 1) * LineReader::kBlockSize) {
+    big += "a line of a big file" + std::string(200, '.') + "\r\n";
+  }
+  write("big.txt", big);
+  const ViewerRun run = run_script("/F14 /Obig.txt", {{}});
+  ASSERT_EQ(run.frames.size(), 2u);  // the echoes during the count, then the file
+  EXPECT_EQ(row_text(run.frames[0], 1, 1, 4), "F14 ");
+  EXPECT_EQ(row_text(run.frames[0], 2, 1, 8), "OBIG.TXT");
+  EXPECT_EQ(row_text(run.frames[0], 3), std::string(80, ' '));
+  EXPECT_EQ(row_text(run.frames[1], 1, 1, 4), "Line");
+
+  write("small.txt", numbered_lines(30));
+  EXPECT_EQ(run_script("/F14 /Osmall.txt", {{}}).frames.size(), 1u);  // no frame to spare
+}
+
 TEST_F(RunViewerTest, EchoRowsBelowAShortFileStayVisible) {
   write("two.txt", "first\r\nsecond\r\n");
   const ViewerRun run = run_script("/F7 /B0 /TT /NS /Otwo.txt", {{}});
@@ -168,7 +181,7 @@ TEST_F(RunViewerTest, UnknownKeysDoNothing) {
   const Key f2 = std::string("\0<", 2);
   const ViewerRun run = run_script("/OF.TXT", one_by_one({"x", "5", "\r", f2, "\x1b\x1b"}));
   EXPECT_FALSE(run.finished);
-  const std::vector<CellGrid> frames = at_waits(run);
+  const std::vector<CellGrid> frames = run.frames;
   for (const CellGrid& frame : frames) EXPECT_EQ(frame, frames.front());
 }
 
@@ -204,8 +217,8 @@ TEST_F(RunViewerTest, UsageTextLinesFitTheScreen) {
 TEST_F(RunViewerTest, F1ShowsTheBoxAndTheClosingKeyThenActs) {
   write("f.txt", numbered_lines(100));
   const ViewerRun down = run_script("/OF.TXT", one_by_one({key::kF1, key::kDown}));
-  ASSERT_EQ(at_waits(down).size(), 3u);
-  EXPECT_EQ(row_text(at_waits(down)[1], 8, 35, 48), "OLM READER 1.1");
+  ASSERT_EQ(down.frames.size(), 3u);
+  EXPECT_EQ(row_text(down.frames[1], 8, 35, 48), "OLM READER 1.1");
   EXPECT_EQ(shown_top_line(down), 2);
   EXPECT_EQ(row_text(down.cells, 8, 1, 7), "line 8 ");  // redrawn over the box
 
@@ -214,12 +227,12 @@ TEST_F(RunViewerTest, F1ShowsTheBoxAndTheClosingKeyThenActs) {
   EXPECT_EQ(esc.status, 0);
 
   const ViewerRun again = run_script("/OF.TXT", one_by_one({key::kF1, key::kF1}));
-  ASSERT_EQ(at_waits(again).size(), 3u);
-  EXPECT_EQ(row_text(at_waits(again)[2], 8, 35, 48), "OLM READER 1.1");
+  ASSERT_EQ(again.frames.size(), 3u);
+  EXPECT_EQ(row_text(again.frames[2], 8, 35, 48), "OLM READER 1.1");
 
   const ViewerRun letter = run_script("/OF.TXT", one_by_one({key::kF1, "q"}));
-  ASSERT_EQ(at_waits(letter).size(), 3u);
-  EXPECT_EQ(at_waits(letter)[2], at_waits(letter)[0]);
+  ASSERT_EQ(letter.frames.size(), 3u);
+  EXPECT_EQ(letter.frames[2], letter.frames[0]);
 }
 
 TEST_F(RunViewerTest, KeysTypedAheadOfTheBoxReachTheLoopFirstInOrder) {
@@ -227,8 +240,8 @@ TEST_F(RunViewerTest, KeysTypedAheadOfTheBoxReachTheLoopFirstInOrder) {
   // F1, then Down Down typed before the box is up; then a new press (Right) closes it.
   const ViewerRun run =
       run_script("/OF.TXT", {{{key::kF1, key::kDown, key::kDown}}, {{key::kRight}}});
-  ASSERT_EQ(at_waits(run).size(), 2u);  // the box, then the screen after all three keys
-  EXPECT_EQ(row_text(at_waits(run)[0], 7, 8, 8), std::string(1, static_cast<char>(218)));
+  ASSERT_EQ(run.frames.size(), 2u);  // the box, then the screen after all three keys
+  EXPECT_EQ(row_text(run.frames[0], 7, 8, 8), std::string(1, static_cast<char>(218)));
   EXPECT_EQ(shown_top_line(run), 3);
   EXPECT_EQ(shown_left_column(run), 2);
 }
@@ -236,15 +249,15 @@ TEST_F(RunViewerTest, KeysTypedAheadOfTheBoxReachTheLoopFirstInOrder) {
 TEST_F(RunViewerTest, AModifierAloneClosesTheBoxAndLeavesNoKey) {
   write("f.txt", numbered_lines(100));
   const ViewerRun run = run_script("/OF.TXT", {{}, {{key::kF1}}, {{}, 1}});
-  ASSERT_EQ(at_waits(run).size(), 3u);
-  EXPECT_EQ(at_waits(run)[2], at_waits(run)[0]);
+  ASSERT_EQ(run.frames.size(), 3u);
+  EXPECT_EQ(run.frames[2], run.frames[0]);
 }
 
 TEST_F(RunViewerTest, TheBoxLeavesNothingBelowAShortFile) {
   write("f.txt", "only line\r\n");
   const ViewerRun run = run_script("/OF.TXT", one_by_one({key::kF1, "x"}));
-  ASSERT_EQ(at_waits(run).size(), 3u);
-  EXPECT_EQ(at_waits(run)[2], at_waits(run)[0]) << screen_dump(at_waits(run)[2]);
+  ASSERT_EQ(run.frames.size(), 3u);
+  EXPECT_EQ(run.frames[2], run.frames[0]) << screen_dump(run.frames[2]);
 }
 
 struct FailureCase {
