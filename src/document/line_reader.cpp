@@ -254,7 +254,7 @@ bool LineReader::fill() {
       throw RunInterrupted{signo};
     }
     if (++blocks_read_ == kLongReadBlocks && long_read_) long_read_();
-    got = input_.read(fd_, block, kBlockSize);
+    got = input_.read(fd_, block, blocks_read_ == 1 ? kFirstBlockSize : kBlockSize);
     if (got >= 0 || errno != EINTR) break;
   }
   if (got < 0) {

@@ -41,6 +41,9 @@ FileInput& system_file_input();
 class LineReader {
  public:
   static constexpr std::size_t kBlockSize = 128 * 1024;
+  // The first read of a pass is smaller: a page at the top of a file needs only a few
+  // KiB, and every vertical key reads one.
+  static constexpr std::size_t kFirstBlockSize = 16 * 1024;
 
   explicit LineReader(FileInput& input = system_file_input());
   ~LineReader();

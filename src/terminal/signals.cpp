@@ -13,6 +13,9 @@ namespace {
 constexpr int kSignalSlots = 65;
 
 volatile sig_atomic_t g_ending_signal = 0;
+// Set by the handler whenever a byte went down the wake pipe: the pipe is read only
+// then, not on every turn of the key loop.
+volatile sig_atomic_t g_woken = 0;
 int g_wake_pipe[2] = {-1, -1};
 // The role of each signal, worked out before any handler can run.
 SignalRole g_roles[kSignalSlots];
@@ -24,6 +27,7 @@ extern "C" void note_signal(int signo) {
     g_ending_signal = signo;
   }
   const unsigned char byte = static_cast<unsigned char>(signo);
+  g_woken = 1;
   [[maybe_unused]] ssize_t ignored = ::write(g_wake_pipe[1], &byte, 1);
   errno = saved;
 }
@@ -85,6 +89,9 @@ int signal_wake_fd() { return g_wake_pipe[0]; }
 
 PendingSignals take_signals() {
   PendingSignals pending;
+  pending.ending = g_ending_signal;
+  if (g_woken == 0) return pending;
+  g_woken = 0;  // cleared before the pipe is read, so a signal meanwhile is not missed
   unsigned char signals[64];
   ssize_t got;
   while (g_wake_pipe[0] >= 0 && (got = ::read(g_wake_pipe[0], signals, sizeof signals)) > 0) {
