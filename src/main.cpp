@@ -55,6 +55,9 @@ int main(int argc, char** argv) {
       screen.present();
     } catch (const pagorin::RunInterrupted& interrupted) {
       status = kSignalStatusBase + interrupted.signal;
+    } catch (...) {
+      device.end();  // whatever went wrong, the terminal is the shell's again first
+      throw;
     }
     device.end();
     return status;

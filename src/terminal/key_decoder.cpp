@@ -67,13 +67,25 @@ bool is_csi_intermediate(unsigned char b) { return b >= 0x20 && b <= 0x2F; }
 bool is_csi_final(unsigned char b) { return b >= 0x40 && b <= 0x7E; }
 
 // The length of a control sequence (CSI) at the start of bytes, 0 when the bytes end
-// before its final byte.
+// before its final byte. rxvt ends its shifted keys with "$" right after the parameters
+// (ESC [ 6 $ for Shift+PgDn), which is taken as their final byte.
 std::size_t csi_length(std::string_view bytes) {
   std::size_t i = 2;
   while (i < bytes.size() && is_csi_parameter(static_cast<unsigned char>(bytes[i]))) ++i;
+  if (i < bytes.size() && i > 2 && bytes[i] == '$') return i + 1;
   while (i < bytes.size() && is_csi_intermediate(static_cast<unsigned char>(bytes[i]))) ++i;
   if (i < bytes.size() && is_csi_final(static_cast<unsigned char>(bytes[i]))) return i + 1;
   return 0;
+}
+
+// How far the start of a control sequence goes that never got its final byte.
+std::size_t unfinished_csi_length(std::string_view bytes) {
+  std::size_t i = 2;
+  while (i < bytes.size() && (is_csi_parameter(static_cast<unsigned char>(bytes[i])) ||
+                              is_csi_intermediate(static_cast<unsigned char>(bytes[i])))) {
+    ++i;
+  }
+  return i;
 }
 
 // The number of bytes of the UTF-8 character that starts with lead, 0 if it cannot start
@@ -147,6 +159,10 @@ DecodedKey KeyDecoder::decode_escape(std::string_view bytes, bool complete, bool
       return {true, key::kUnused, length};  // a control sequence nobody here knows
     }
     if (!complete) return {};
+    // A sequence cut short (a slow link): some key, never an Esc that would end the run.
+    if (const std::size_t length = unfinished_csi_length(bytes); length > 2 || !chords) {
+      return {true, key::kUnused, length};
+    }
   } else if (bytes.size() >= 2 && bytes[1] == 'O') {
     if (bytes.size() >= 3) return {true, key::kUnused, 3};
     if (!complete) return {};

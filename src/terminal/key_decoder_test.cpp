@@ -70,6 +70,10 @@ TEST(KeyDecoder, TheSequencesOfCommonTerminals) {
       {"rxvt Shift+Up", "\x1b[a", kUnused},    {"rxvt Ctrl+Up", "\x1bOa", kUnused},
       {"xterm Shift+F1", "\x1b[1;2P", kUnused}, {"F13", "\x1b[25~", kUnused},
       {"focus report", "\x1b[I", kUnused},
+      {"rxvt Shift+PgDn", "\x1b[6$", kUnused},
+      {"rxvt Shift+Home", "\x1b[7$", kUnused},
+      {"rxvt Shift+F12", "\x1b[24$", kUnused},
+      {"rxvt Ctrl+Insert", "\x1b[2^", kUnused},
   };
   // clang-format on
   const KeyDecoder decoder(true);
@@ -137,7 +141,11 @@ TEST(KeyDecoder, WaitsForTheRestOfASequenceUntilTheDelayRunsOut) {
   EXPECT_EQ(down.length, 3u);
   // Once nothing more comes, what stands is taken as it is.
   EXPECT_EQ(decoder.decode("\x1b", true, true).key, kEsc);
-  EXPECT_EQ(decoder.decode("\x1b[1;5", true, false).key, kEsc);
+  // The start of a sequence that never finished (a slow link) is no Esc, which would
+  // end the run: it is one unused key.
+  EXPECT_EQ(decoder.decode("\x1b[1;5", true, false).key, kUnused);
+  EXPECT_EQ(decoder.decode("\x1b[1;5", true, false).length, 5u);
+  EXPECT_EQ(decoder.decode("\x1b[", true, false).key, kUnused);
 }
 
 TEST(KeyDecoder, TheDescriptionsOwnSequencesWin) {

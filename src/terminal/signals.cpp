@@ -74,7 +74,12 @@ void install_signal_handlers() {
     if (g_roles[signo] == SignalRole::kLeftAlone) continue;
     struct sigaction before {};
     if (::sigaction(signo, nullptr, &before) != 0) continue;
-    if (before.sa_handler == SIG_IGN && g_roles[signo] == SignalRole::kEndsRun) continue;
+    // Ignored on purpose by whoever started us (nohup; a shell without job control that
+    // ignores Ctrl-Z): it stays so.
+    if (before.sa_handler == SIG_IGN && g_roles[signo] != SignalRole::kResize &&
+        g_roles[signo] != SignalRole::kContinue) {
+      continue;
+    }
     ::sigaction(signo, &action, nullptr);
   }
 }

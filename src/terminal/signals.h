@@ -9,7 +9,8 @@
 // does, with the terminal restored, and the process exits with 128 + the signal.
 // Faults of the program itself (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS,
 // SIGABRT) keep their default action: the faulting code must not carry on. A signal that
-// was ignored when the program started (nohup, a background job) stays ignored.
+// was ignored when the program started (nohup, a background job, Ctrl-Z under a shell
+// without job control) stays ignored.
 #pragma once
 
 namespace pagorin {

@@ -5,11 +5,14 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -34,8 +37,11 @@ namespace {
 
 // Esc alone acts after this many milliseconds without a following byte.
 constexpr int kEscapeDelayMs = 25;
+// The rest of a sequence that has begun (more than its Esc) is waited for this long: over
+// a slow link its bytes may come apart.
+constexpr int kSequenceDelayMs = 300;
 // Curses is told the terminal has this many rows and columns while it starts (it writes
-// to a pipe, which has no size); the terminal's real size is set right after.
+// to a file in memory, which has no size); the terminal's real size is set right after.
 constexpr int kStartRows = 25;
 constexpr int kStartColumns = 80;
 
@@ -48,16 +54,44 @@ struct DescribedKey {
 Key scan_key(char code) { return Key{'\0', code}; }
 
 const DescribedKey kDescribedKeys[] = {
-    {"kcuu1", key::kUp},        {"kcud1", key::kDown},      {"kcub1", key::kLeft},
-    {"kcuf1", key::kRight},     {"khome", key::kHome},      {"kend", key::kEnd},
-    {"kpp", key::kPgUp},        {"knp", key::kPgDn},        {"ka1", key::kHome},
-    {"ka3", key::kPgUp},        {"kc1", key::kEnd},         {"kc3", key::kPgDn},
-    {"kb2", scan_key('L')},     {"kich1", scan_key('R')},   {"kdch1", scan_key('S')},
-    {"kcbt", scan_key('\x0F')}, {"kent", Key(1, '\r')},     {"kf1", key::kF1},
-    {"kf2", scan_key('<')},     {"kf3", scan_key('=')},     {"kf4", scan_key('>')},
-    {"kf5", scan_key('?')},     {"kf6", scan_key('@')},     {"kf7", scan_key('A')},
-    {"kf8", scan_key('B')},     {"kf9", scan_key('C')},     {"kf10", scan_key('D')},
-    {"kf11", scan_key('\x85')}, {"kf12", scan_key('\x86')},
+    {"kcuu1", key::kUp},
+    {"kcud1", key::kDown},
+    {"kcub1", key::kLeft},
+    {"kcuf1", key::kRight},
+    {"khome", key::kHome},
+    {"kend", key::kEnd},
+    {"kpp", key::kPgUp},
+    {"knp", key::kPgDn},
+    {"ka1", key::kHome},
+    {"ka3", key::kPgUp},
+    {"kc1", key::kEnd},
+    {"kc3", key::kPgDn},
+    {"kb2", scan_key('L')},
+    {"kich1", scan_key('R')},
+    {"kdch1", scan_key('S')},
+    {"kcbt", scan_key('\x0F')},
+    {"kent", Key(1, '\r')},
+    {"kf1", key::kF1},
+    {"kf2", scan_key('<')},
+    {"kf3", scan_key('=')},
+    {"kf4", scan_key('>')},
+    {"kf5", scan_key('?')},
+    {"kf6", scan_key('@')},
+    {"kf7", scan_key('A')},
+    {"kf8", scan_key('B')},
+    {"kf9", scan_key('C')},
+    {"kf10", scan_key('D')},
+    {"kf11", scan_key('\x85')},
+    {"kf12", scan_key('\x86')},
+    // Shifted keys the PC knows but the viewer does not use: taken whole, as one key.
+    {"kIC", key::kUnused},
+    {"kDC", key::kUnused},
+    {"kHOM", key::kUnused},
+    {"kEND", key::kUnused},
+    {"kPRV", key::kUnused},
+    {"kNXT", key::kUnused},
+    {"kRIT", key::kUnused},
+    {"kLFT", key::kUnused},
 };
 
 // A capability's string, or nothing when the description lacks it.
@@ -203,6 +237,18 @@ class ScopedEnvironment {
   std::optional<std::string> old_;
 };
 
+// Curses says only that it found no description when it could not open one: whether
+// the process is out of file descriptors is asked here. EMFILE or ENFILE when it is,
+// else the errno given.
+int file_table_error(int error) {
+  const int probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (probe >= 0) {
+    ::close(probe);
+    return error;
+  }
+  return errno == EMFILE || errno == ENFILE ? errno : error;
+}
+
 // Writes all of it to the terminal, in as few writes as the system allows.
 void write_all(int fd, const char* data, std::size_t size) {
   while (size > 0) {
@@ -241,11 +287,11 @@ struct TerminalDevice::Curses {
   bool line_drawing = false;  // the terminal has a line-drawing set (for non-UTF-8)
   ColourDepth depth = ColourDepth::kMonochrome;
   bool cursor_hidden = false;
-  // Curses writes into this pipe; what it wrote for a frame goes to the terminal in one
-  // write. Reading end, writing end.
-  int pipe_read = -1;
-  std::FILE* pipe_out = nullptr;
-  std::string pending;  // read from the pipe, not yet written to the terminal
+  // Curses writes into this file in memory, which never blocks however much a frame
+  // holds; what it wrote for a frame goes to the terminal in one write.
+  int frame_file = -1;
+  std::FILE* frame_out = nullptr;
+  std::string pending;  // taken from the file, not yet written to the terminal
   termios shell_modes{};
   termios program_modes{};
   bool have_modes = false;
@@ -256,12 +302,18 @@ struct TerminalDevice::Curses {
   std::array<bool, kScreenRows> drawn_valid{};
   std::string keypad_start, keypad_stop, show_cursor, hide_cursor, plain_attributes;
 
-  // Takes everything curses has written so far.
+  // Takes everything curses has written so far, and empties the file for what comes.
   void collect() {
-    std::fflush(pipe_out);
-    char chunk[16384];
-    ssize_t got;
-    while ((got = ::read(pipe_read, chunk, sizeof chunk)) > 0) pending.append(chunk, got);
+    std::fflush(frame_out);
+    const off_t size = ::lseek(frame_file, 0, SEEK_CUR);
+    if (size <= 0) return;
+    const std::size_t had = pending.size();
+    pending.resize(had + static_cast<std::size_t>(size));
+    const ssize_t got =
+        ::pread(frame_file, pending.data() + had, static_cast<std::size_t>(size), 0);
+    pending.resize(had + static_cast<std::size_t>(got > 0 ? got : 0));
+    [[maybe_unused]] const int emptied = ::ftruncate(frame_file, 0);
+    ::lseek(frame_file, 0, SEEK_SET);
   }
   // Sends it, and what the program added after it, to the terminal in one write.
   void forward() {
@@ -365,7 +417,7 @@ TerminalDevice::TerminalDevice(bool utf8) : curses_(std::make_unique<Curses>()) 
   int setup_result = 0;
   errno = 0;
   if (setupterm(term.c_str(), STDOUT_FILENO, &setup_result) != OK) {
-    throw TerminalUnavailable(setup_failure(term, setup_result, errno));
+    throw TerminalUnavailable(setup_failure(term, setup_result, file_table_error(errno)));
   }
   if (!capability("cup")) {
     del_curterm(cur_term);
@@ -379,15 +431,14 @@ TerminalDevice::TerminalDevice(bool utf8) : curses_(std::make_unique<Curses>()) 
   const std::optional<TerminfoEntry> widened = widened_entry();
   del_curterm(cur_term);
 
-  int pipe_ends[2];
-  if (::pipe2(pipe_ends, O_CLOEXEC) != 0) {
+  curses_->frame_file = ::memfd_create("pagorin-frame", MFD_CLOEXEC);
+  if (curses_->frame_file < 0) {
     throw TerminalUnavailable(std::string("cannot start: ") + std::strerror(errno));
   }
-  curses_->pipe_read = pipe_ends[0];
-  ::fcntl(pipe_ends[0], F_SETFL, O_NONBLOCK);
-  curses_->pipe_out = ::fdopen(pipe_ends[1], "w");
-  if (curses_->pipe_out == nullptr) {
-    ::close(pipe_ends[1]);
+  curses_->frame_out = ::fdopen(curses_->frame_file, "w");
+  if (curses_->frame_out == nullptr) {
+    ::close(curses_->frame_file);
+    curses_->frame_file = -1;
     throw TerminalUnavailable(std::string("cannot start: ") + std::strerror(errno));
   }
 
@@ -401,21 +452,25 @@ TerminalDevice::TerminalDevice(bool utf8) : curses_(std::make_unique<Curses>()) 
         database.emplace("TERMINFO", private_description->folder().c_str());
       }
     }
-    // Curses writes to a pipe, not to the terminal, so it cannot ask the pipe for the
+    // Curses writes to a file, not to the terminal, so it cannot ask that for the
     // size: it is told one here and given the real one below.
     const std::string start_rows = std::to_string(kStartRows);
     const std::string start_columns = std::to_string(kStartColumns);
     ScopedEnvironment rows_variable("LINES", start_rows.c_str());
     ScopedEnvironment columns_variable("COLUMNS", start_columns.c_str());
-    curses_->screen = newterm(term.c_str(), curses_->pipe_out, stdin);
+    errno = 0;
+    curses_->screen = newterm(term.c_str(), curses_->frame_out, stdin);
   }
+  const int newterm_error = file_table_error(errno);
   ::unsetenv("LINES");
   ::unsetenv("COLUMNS");
   if (curses_->screen == nullptr) {
-    throw TerminalUnavailable("terminal type '" + term + "' is not usable");
+    throw TerminalUnavailable(newterm_error == EMFILE || newterm_error == ENFILE
+                                  ? std::string("cannot start: ") + std::strerror(newterm_error)
+                                  : "terminal type '" + term + "' is not usable");
   }
 
-  // The terminal's modes are the program's own business: curses talks to a pipe.
+  // The terminal's modes are the program's own business: curses talks to a file.
   if (::tcgetattr(STDIN_FILENO, &curses_->shell_modes) == 0) {
     curses_->have_modes = true;
     termios& modes = curses_->program_modes;
@@ -458,8 +513,7 @@ TerminalDevice::TerminalDevice(bool utf8) : curses_(std::make_unique<Curses>()) 
 TerminalDevice::~TerminalDevice() {
   end();
   if (curses_->screen != nullptr) delscreen(curses_->screen);
-  if (curses_->pipe_out != nullptr) std::fclose(curses_->pipe_out);
-  if (curses_->pipe_read >= 0) ::close(curses_->pipe_read);
+  if (curses_->frame_out != nullptr) std::fclose(curses_->frame_out);  // closes the file
 }
 
 void TerminalDevice::show(const CellGrid& cells, int cursor_row, int cursor_column) {
@@ -583,7 +637,16 @@ int TerminalDevice::take_input(std::deque<Key>& keys, std::size_t limit) {
 bool TerminalDevice::read_more(int timeout_ms) {
   if (input_length_ == input_.size()) return false;
   pollfd fd = {STDIN_FILENO, POLLIN, 0};
-  if (::poll(&fd, 1, timeout_ms) <= 0 || (fd.revents & POLLIN) == 0) return false;
+  // A signal (a resize) cuts the wait short: it goes on for the time that is left. One
+  // that ends the run is seen by the caller's next look.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  int ready;
+  while ((ready = ::poll(&fd, 1, timeout_ms)) < 0 && errno == EINTR && ending_signal() == 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    timeout_ms = static_cast<int>(std::max<long long>(0, left.count()));
+  }
+  if (ready <= 0 || (fd.revents & POLLIN) == 0) return false;
   const ssize_t got =
       ::read(STDIN_FILENO, input_.data() + input_length_, input_.size() - input_length_);
   if (got <= 0) return false;
@@ -602,7 +665,7 @@ int TerminalDevice::take_keys(std::deque<Key>& keys, std::size_t limit) {
     DecodedKey decoded = curses_->decoder->decode(bytes, false, input_fresh_);
     if (!decoded.found) {
       // The start of a sequence: the rest comes at once, or Esc stands alone.
-      if (!read_more(kEscapeDelayMs)) {
+      if (!read_more(input_length_ == 1 ? kEscapeDelayMs : kSequenceDelayMs)) {
         decoded = curses_->decoder->decode(bytes, true, input_fresh_);
       } else {
         continue;
@@ -705,10 +768,9 @@ void TerminalDevice::wait_plain_key() {
   ::tcflush(STDIN_FILENO, TCIFLUSH);
   input_length_ = 0;
   ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-  char byte;
-  // A signal interrupts the read: one that ends the run ends it here too, with the
-  // terminal's modes back; Ctrl-Z stops; a resize changes nothing on a plain report.
-  while (::read(STDIN_FILENO, &byte, 1) < 0 && errno == EINTR) {
+  // The wait ends with a key, or with a signal that ends the run (the terminal's modes
+  // back first); Ctrl-Z stops; a resize changes nothing on a plain report.
+  for (;;) {
     const PendingSignals pending = take_signals();
     if (pending.ending != 0) {
       ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
@@ -719,6 +781,11 @@ void TerminalDevice::wait_plain_key() {
       stop_until_continued();
       ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
     }
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signal_wake_fd(), POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0 && errno != EINTR) break;
+    if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) break;
+    char byte;
+    if ((fds[0].revents & POLLIN) != 0 && ::read(STDIN_FILENO, &byte, 1) == 1) break;
   }
   ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
 }

@@ -36,7 +36,8 @@ def has_description(term):
 class Viewer:
     """One viewer on an 80x25 pty: send bytes, read what it writes, take its status."""
 
-    def __init__(self, args, term="xterm-256color", cwd=None, env=None, nofile=None):
+    def __init__(self, args, term="xterm-256color", cwd=None, env=None, nofile=None,
+                 ignored=()):
         environment = {k: v for k, v in os.environ.items()
                        if k not in ("LINES", "COLUMNS", "TMUX")}
         environment.update({"TERM": term, "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"})
@@ -48,6 +49,8 @@ class Viewer:
             # Signals the test runner ignores would stay ignored in the viewer.
             for signo in (signal.SIGPIPE, signal.SIGXFSZ, signal.SIGINT):
                 signal.signal(signo, signal.SIG_DFL)
+            for signo in ignored:
+                signal.signal(signo, signal.SIG_IGN)
             if nofile:
                 os.closerange(3, 4096)  # whatever the test runner left open counts too
                 resource.setrlimit(resource.RLIMIT_NOFILE, (nofile, nofile))
@@ -202,6 +205,20 @@ class PtyTest(unittest.TestCase):
         v.send(b"\x1b")
         self.assertEqual(v.wait(), 0)
 
+    def test_a_sequence_that_comes_apart_is_still_one_key(self):
+        # Over a slow link the bytes of Down may arrive apart: still Down, never an Esc.
+        v = self.viewer(["/Olines.txt"])
+        self.assertTrue(v.read_until(b"Line 1 of"))
+        v.read()
+        for first, rest, shown in ((b"\x1b[", b"B", b"2"), (b"\x1bO", b"B", b"3")):
+            with self.subTest(first=first):
+                os.write(v.fd, first)
+                time.sleep(0.1)
+                self.assertIn(shown, v.send(rest))
+                self.assertIsNone(os.waitpid(v.pid, os.WNOHANG)[0] or None)
+        v.send(b"\x1b")
+        self.assertEqual(v.wait(), 0)
+
     def test_every_signal_that_ends_a_process_restores_the_terminal(self):
         signals = [signal.SIGTERM, signal.SIGHUP, signal.SIGINT, signal.SIGQUIT,
                    signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM, signal.SIGPIPE,
@@ -231,11 +248,38 @@ class PtyTest(unittest.TestCase):
         self.assertEqual(v.wait(), 128 + signal.SIGTERM)
         self.assertTrue(v.modes()[3] & termios.ICANON)
 
+    def test_ctrl_z_ignored_by_the_parent_stays_ignored(self):
+        # A job whose parent ignores SIGTSTP on purpose: Ctrl-Z must not leave it stopped.
+        # An interactive shell runs it, so that a stop would really stop it (a process
+        # group without a shell to continue it is never stopped by the kernel).
+        pid, fd = pty.fork()
+        if pid == 0:
+            os.chdir(self.dir)
+            env = dict(os.environ, TERM="xterm-256color", PS1="$ ", LC_ALL="C.UTF-8")
+            os.execvpe("bash", ["bash", "--norc", "--noprofile", "-i"], env)
+        self.addCleanup(lambda: (os.kill(pid, signal.SIGKILL), os.waitpid(pid, 0), os.close(fd)))
+        fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        shell = Viewer.__new__(Viewer)
+        shell.pid, shell.fd, shell.output, shell.status = pid, fd, b"", None
+        shell.read()
+        binary = '"%s"' % BINARY  # a Python string inside the shell's single quotes
+        command = ("python3 -c 'import os, signal; signal.signal(signal.SIGTSTP, signal.SIG_IGN); "
+                   "os.execv(%s, [%s, \"/Olines.txt\"])'\r" % (binary, binary))
+        os.write(fd, command.encode())
+        self.assertTrue(shell.read_until(b"line 24"), shell.output[-300:])
+        shell.read()
+        shell.send(b"\x1a")
+        shell.send(b"\x1b")
+        os.write(fd, b"echo status=$?\r")
+        self.assertTrue(shell.read_until(b"status=0"), shell.output[-300:])
+        self.assertNotIn(b"Stopped", shell.output)
+
     def test_why_it_cannot_start_in_one_line(self):
         cases = [
             ("an unknown type", {"TERM": "no-such-terminal"}, None, b"is not known"),
             ("no cursor addressing", {"TERM": "dumb"}, None, b"cannot place the cursor"),
-            ("too few files", {}, 6, b"Too many open files"),
+            ("too few files to read the description", {}, 5, b"Too many open files"),
+            ("too few files to start", {}, 6, b"Too many open files"),
         ]
         for name, env, nofile, message in cases:
             with self.subTest(name):
