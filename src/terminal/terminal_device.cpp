@@ -302,7 +302,7 @@ struct TerminalDevice::Curses {
   std::array<bool, kScreenRows> drawn_valid{};
   std::string keypad_start, keypad_stop, show_cursor, hide_cursor, plain_attributes;
 
-  // Takes everything curses has written so far, and empties the file for what comes.
+  // Takes everything curses has written so far, and starts the file again for what comes.
   void collect() {
     std::fflush(frame_out);
     const off_t size = ::lseek(frame_file, 0, SEEK_CUR);
@@ -312,8 +312,7 @@ struct TerminalDevice::Curses {
     const ssize_t got =
         ::pread(frame_file, pending.data() + had, static_cast<std::size_t>(size), 0);
     pending.resize(had + static_cast<std::size_t>(got > 0 ? got : 0));
-    [[maybe_unused]] const int emptied = ::ftruncate(frame_file, 0);
-    ::lseek(frame_file, 0, SEEK_SET);
+    ::lseek(frame_file, 0, SEEK_SET);  // what lies beyond is written over next time
   }
   // Sends it, and what the program added after it, to the terminal in one write.
   void forward() {
@@ -614,17 +613,19 @@ void TerminalDevice::bell() {
   curses_->forward();
 }
 
-void TerminalDevice::handle_signals() {
+bool TerminalDevice::handle_signals() {
   const PendingSignals pending = take_signals();
   if (pending.ending != 0) throw RunInterrupted{pending.ending};
   if (pending.stopped) suspend();
-  if (pending.stopped || pending.resized) {
+  const bool disturbed = pending.stopped || pending.resized;
+  if (disturbed) {
     int height = LINES, width = COLS;
     if (terminal_size(height, width)) resizeterm(height, width);
     curses_->discard();  // what resizeterm wrote is superseded by the redraw
     redraw_all();
     input_fresh_ = false;
   }
+  return disturbed;
 }
 
 int TerminalDevice::take_input(std::deque<Key>& keys, std::size_t limit) {
@@ -680,10 +681,16 @@ int TerminalDevice::take_keys(std::deque<Key>& keys, std::size_t limit) {
 }
 
 int TerminalDevice::wait_input(std::deque<Key>& keys, std::size_t limit) {
+  // Keys count as arriving together after an idle wait only when nothing (a stop, a
+  // resize) came between: keys typed while the viewer was stopped piled up.
+  bool disturbed = false;
   for (;;) {
-    handle_signals();
-    const int presses = take_keys(keys, limit);
-    if (presses > 0) return presses;
+    if (handle_signals()) disturbed = true;
+    // What is already here is taken; for anything more the wait below asks the terminal.
+    if (input_length_ > 0) {
+      const int presses = take_keys(keys, limit);
+      if (presses > 0) return presses;
+    }
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signal_wake_fd(), POLLIN, 0}};
     if (::poll(fds, 2, -1) < 0) {
       if (errno == EINTR) continue;
@@ -692,8 +699,13 @@ int TerminalDevice::wait_input(std::deque<Key>& keys, std::size_t limit) {
     if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
       throw RunInterrupted{SIGHUP};  // the terminal went away
     }
-    if ((fds[0].revents & POLLIN) != 0 && input_length_ == 0 && read_more(0)) {
-      input_fresh_ = true;  // these came together after an idle wait
+    if (handle_signals()) disturbed = true;  // a signal that came with the keys
+    if ((fds[0].revents & POLLIN) != 0 && input_length_ == 0) {
+      const ssize_t got = ::read(STDIN_FILENO, input_.data(), input_.size());
+      if (got > 0) {
+        input_length_ = static_cast<std::size_t>(got);
+        input_fresh_ = !disturbed;
+      }
     }
   }
 }

@@ -56,7 +56,7 @@ class TerminalDevice : public ConsoleDevice {
   void draw();
   void redraw_all();
   void scroll_text_rows_if_moved();
-  void handle_signals();
+  bool handle_signals();  // whether a stop or a resize made it redraw
   int take_keys(std::deque<Key>& keys, std::size_t limit);
   bool read_more(int timeout_ms);
   void suspend();
