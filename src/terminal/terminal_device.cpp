@@ -126,26 +126,31 @@ TerminfoEntry current_entry() {
   return entry;
 }
 
-// A description whose colours are set with setaf and setab tells curses only how many
-// it can name, which for 8-colour descriptions is short of what the terminal does: the
-// colour pairs are curses' own bookkeeping, and a terminal that takes SGR 30-37 takes
-// 90-97 for the bright colours. Such a description is widened to 16 colours (or at least
-// to pairs enough for the formula) and written to a private folder for curses to read.
+// The description as the console needs it, written to a private folder for curses to
+// read when the one the terminal type names falls short:
+// - A description whose colours are set with setaf and setab tells curses only how many
+//   it can name, which for 8-colour descriptions is short of what the terminal does: the
+//   colour pairs are curses' own bookkeeping, and a terminal that takes SGR 30-37 takes
+//   90-97 for the bright colours (and SGR 5 for blink). Such a description is widened to
+//   16 colours, or at least to pairs enough for the formula.
+// - With back_color_erase curses clears the rest of a row in its colours instead of
+//   writing the blanks; a terminal (or a multiplexer in between, as tmux) that does not
+//   keep those colours shows the row's end in its own. Every cell is written instead.
 // Returns the entry to write, or nothing when the description is fine as it is.
 std::optional<TerminfoEntry> widened_entry() {
   const int colours = tigetnum("colors");
   const int pairs = tigetnum("pairs");
   const auto setaf = capability("setaf");
   const auto setab = capability("setab");
-  if (colours < 8 || !setaf || !setab || capability("scp") || capability("initp")) {
-    return std::nullopt;  // no colours, or colours that are not set by number
-  }
-  const bool standard = sets_standard_sgr_colours(*setaf, *setab);
+  const bool erases_in_colour = tigetflag("bce") > 0;
+  const bool by_number =
+      colours >= 8 && setaf && setab && !capability("scp") && !capability("initp");
+  const bool standard = by_number && sets_standard_sgr_colours(*setaf, *setab);
   const int wanted_colours = standard ? 16 : colours;
-  const int wanted_pairs = pairs_needed(colour_depth(wanted_colours, 1 << 15));
-  if (colours >= wanted_colours && pairs >= wanted_pairs && (!standard || capability("blink"))) {
-    return std::nullopt;
-  }
+  const int wanted_pairs = by_number ? pairs_needed(colour_depth(wanted_colours, 1 << 15)) : 0;
+  const bool colours_short = by_number && (colours < wanted_colours || pairs < wanted_pairs ||
+                                           (standard && !capability("blink")));
+  if (!colours_short && !erases_in_colour) return std::nullopt;
 
   TerminfoEntry entry = current_entry();
   auto set_number = [&](const char* name, int value) {
@@ -156,12 +161,16 @@ std::optional<TerminfoEntry> widened_entry() {
     const int i = index_of(strnames, STRCOUNT, name);
     if (i >= 0) entry.strings[static_cast<std::size_t>(i)] = std::move(value);
   };
-  set_number("colors", wanted_colours);
-  set_number("pairs", std::max(pairs, wanted_pairs));
+  if (const int i = index_of(boolnames, BOOLCOUNT, "bce"); i >= 0) {
+    entry.booleans[static_cast<std::size_t>(i)] = 0;
+  }
+  if (colours_short) {
+    set_number("colors", wanted_colours);
+    set_number("pairs", std::max(pairs, wanted_pairs));
+  }
   if (standard) {
     set_string("setaf", std::string(kSixteenColourSetaf));
     set_string("setab", std::string(kSixteenColourSetab));
-    // The same terminals blink with the standard SGR 5 (xterm-color names no blink).
     if (!capability("blink")) set_string("blink", std::string("\x1b[5m"));
   }
   return entry;

@@ -186,6 +186,24 @@ class PtyTest(unittest.TestCase):
                     self.assertIn(text, s.dump())
                     self.assertEqual(s.cursor, (25, 80), s.dump())
 
+    def test_every_cell_names_its_colours_in_tmux(self):
+        # Short lines: the rest of each row is blank in the text colours. A description
+        # with back_color_erase would have curses clear it instead of writing it, and
+        # tmux keeps no colours for cells cleared so: they would read as the terminal's
+        # default. Rows below the file keep the start-up clear, 7 on 0.
+        from tmux_driver import Pane
+        with open(os.path.join(self.dir, "short.txt"), "wb") as f:
+            f.write(b"ab\r\ncd\r\n")
+        for term in ("xterm", "xterm-256color", "linux", "screen", "xterm-color", "ansi",
+                     "rxvt-unicode", "tmux-256color"):
+            with self.subTest(term):
+                p = Pane(["/F14", "/B1", "/Oshort.txt"], cwd=self.dir, term=term)
+                self.addCleanup(p.close)
+                s = p.wait_for(lambda s: "ESC - EXIT" in s.dump())
+                for row, colours in ((2, (14, 1)), (3, (14, 1)), (4, (7, 0)), (25, (7, 0))):
+                    got = [s.cell(row, c).pc_colours() for c in range(1, 81)]
+                    self.assertEqual(got, [colours] * 80, "%s row %d" % (term, row))
+
     def test_the_terminals_own_size_holds(self):
         v = self.viewer(["/Olines.txt"], env={"LINES": "20", "COLUMNS": "40"})
         self.assertTrue(v.read_until(b"line 24"), v.output[-200:])
