@@ -182,25 +182,30 @@ class PrivateTerminfo {
   PrivateTerminfo(const std::string& term, const TerminfoEntry& entry) {
     const std::string compiled = compiled_terminfo(entry);
     if (compiled.empty() || term.find('/') != std::string::npos) return;
-    const char* tmp = std::getenv("TMPDIR");
-    std::string folder =
-        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/pagorin-terminfo-XXXXXX";
-    if (::mkdtemp(folder.data()) == nullptr) return;
-    folder_ = folder;
-    // Both layouts of the database: a folder per first letter, or per its hex code.
-    char hex[3];
-    std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(term[0]));
-    for (const std::string& sub : {std::string(1, term[0]), std::string(hex)}) {
-      const std::string dir = folder_ + "/" + sub;
-      if (::mkdir(dir.c_str(), 0700) != 0) continue;
-      dirs_.push_back(dir);
-      const std::string file = dir + "/" + term;
-      std::FILE* out = std::fopen(file.c_str(), "wb");
-      if (out == nullptr) continue;
-      const bool written = std::fwrite(compiled.data(), 1, compiled.size(), out) == compiled.size();
-      if (std::fclose(out) == 0 && written) ready_ = true;
-      files_.push_back(file);
+    // In the user's TMPDIR when there is one, else in memory where the system has it.
+    const char* const bases[] = {std::getenv("TMPDIR"), std::getenv("XDG_RUNTIME_DIR"), "/dev/shm",
+                                 "/tmp"};
+    for (const char* base : bases) {
+      if (base == nullptr || *base == '\0') continue;
+      std::string folder = std::string(base) + "/pagorin-terminfo-XXXXXX";
+      if (::mkdtemp(folder.data()) != nullptr) {
+        folder_ = folder;
+        break;
+      }
     }
+    if (folder_.empty()) return;
+    // The database's folder for the first letter of the name (Linux file names tell
+    // case apart, so no folder by its hex code is needed).
+    const std::string letter_dir = folder_ + "/" + std::string(1, term[0]);
+    if (::mkdir(letter_dir.c_str(), 0700) != 0) return;
+    dirs_.push_back(letter_dir);
+    const std::string file = letter_dir + "/" + term;
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    files_.push_back(file);
+    const bool written =
+        ::write(fd, compiled.data(), compiled.size()) == static_cast<ssize_t>(compiled.size());
+    if (::close(fd) == 0 && written) ready_ = true;
   }
   ~PrivateTerminfo() {
     for (const std::string& f : files_) ::unlink(f.c_str());
