@@ -14,8 +14,9 @@ packages_for() {
     # What the viewer alone needs.
     run) echo "g++ cmake make libncurses-dev" ;;
     # The unit tests, the tmux end-to-end tests (pgrep is procps's), the manual page
-    # checks and the emulator test (xterm-16color and others are in ncurses-term).
-    test) echo "g++ cmake make libncurses-dev libgtest-dev python3 tmux procps groff-base mandoc nodejs npm ncurses-term" ;;
+    # checks and the emulator test (xterm-16color and others are in ncurses-term); the
+    # tests under a locale with a decimal comma build de_DE from the locales package.
+    test) echo "g++ cmake make libncurses-dev libgtest-dev python3 tmux procps groff-base mandoc nodejs npm ncurses-term locales" ;;
     bench) echo "g++ cmake make libncurses-dev libbenchmark-dev python3 less strace valgrind" ;;
     fuzz) echo "clang libclang-rt-14-dev cmake make libncurses-dev" ;;
     package) echo "g++ cmake make libncurses-dev dpkg-dev file lintian" ;;
@@ -41,6 +42,7 @@ present() {
     mandoc) have mandoc ;;
     dpkg-dev) have dpkg-shlibdeps && have dpkg-buildflags ;;
     nodejs) node_is_recent ;;
+    locales) [ -f /usr/share/i18n/locales/de_DE ] ;;
     *) [ "$(dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null)" = installed ] ;;
   esac
 }
