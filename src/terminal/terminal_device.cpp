@@ -17,6 +17,7 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "screen/cp437.h"
@@ -261,6 +262,12 @@ int file_table_error(int error) {
     return error;
   }
   return errno == EMFILE || errno == ENFILE ? errno : error;
+}
+
+// Rows are compared as the bytes they are: a cell is three bytes with no padding.
+static_assert(sizeof(Cell) == 3 && std::has_unique_object_representations_v<Cell>);
+bool same_row(const CellRow& a, const CellRow& b) {
+  return std::memcmp(a.data(), b.data(), sizeof(CellRow)) == 0;
 }
 
 // Writes all of it to the terminal, in as few writes as the system allows.
@@ -553,7 +560,7 @@ void TerminalDevice::draw() {
   // Only the rows that changed go to curses, which keeps them.
   cchar_t row[kScreenColumns];
   for (int r = 0; r < kScreenRows; ++r) {
-    if (c.drawn_valid[r] && c.drawn[r] == frame_[r]) continue;
+    if (c.drawn_valid[r] && same_row(c.drawn[r], frame_[r])) continue;
     for (int col = 0; col < kScreenColumns; ++col) row[col] = c.cell(frame_[r][col]);
     mvadd_wchnstr(r, 0, row, kScreenColumns);
   }
@@ -590,7 +597,7 @@ void TerminalDevice::scroll_text_rows_if_moved() {
   auto moved = [&](int by) {
     for (int r = kFirst; r <= kLast; ++r) {
       const int from = r + by;
-      if (from >= kFirst && from <= kLast && frame_[r] != c.drawn[from]) return false;
+      if (from >= kFirst && from <= kLast && !same_row(frame_[r], c.drawn[from])) return false;
     }
     return true;
   };
