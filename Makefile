@@ -35,7 +35,10 @@ run: export PAGORIN_ARGS = $(value ARGS)
 run: viewer
 	@set -f; if [ -n "$$PAGORIN_ARGS" ]; then exec $(PAGORIN) "$$PAGORIN_ARGS"; else exec $(PAGORIN); fi
 
-test: test-main test-sanitize
+# One after the other, also under make -j: both set up the same packages.
+test:
+	@$(MAKE) --no-print-directory test-main
+	@$(MAKE) --no-print-directory test-sanitize
 
 test-main:
 	@$(SETUP) test

@@ -21,8 +21,10 @@ constexpr std::size_t kKeeps[] = {0, 1, 2, 7, 80, 299, 300, 301, 4096};
 constexpr std::size_t kKeepCount = sizeof kKeeps / sizeof kKeeps[0];
 // With the two high bits of the first byte set, the file begins with a run of blanks
 // that ends this many bytes (the low six bits) before the reader's first block does, so
-// the rest of the input straddles the edge of the block.
+// the rest of the input straddles the edge of the block; with the highest bit alone,
+// before the second block ends (the first read is smaller than the others).
 constexpr uint8_t kStraddleBits = 0xc0;
+constexpr uint8_t kSecondEdgeBit = 0x80;
 constexpr uint8_t kEdgeMask = 0x3f;
 
 // One scratch file for the whole process, in memory where the system offers it.
@@ -172,7 +174,9 @@ std::string check_line_reader(std::string_view input) {
   if (!input.empty()) input.remove_prefix(1);
   std::string file;
   if ((mode & kStraddleBits) == kStraddleBits) {
-    file.assign(LineReader::kBlockSize - (mode & kEdgeMask), ' ');
+    file.assign(LineReader::kFirstBlockSize - (mode & kEdgeMask), ' ');
+  } else if ((mode & kStraddleBits) == kSecondEdgeBit) {
+    file.assign(LineReader::kFirstBlockSize + LineReader::kBlockSize - (mode & kEdgeMask), ' ');
   }
   file += input;
   const std::string& path = scratch_file();

@@ -49,7 +49,8 @@ std::string search_folder(const std::string& dir_path, const std::string& compon
                           int16_t& error) {
   DIR* dir = ::opendir(dir_path.empty() ? "." : dir_path.c_str());
   if (dir == nullptr) {
-    error = file_error_code(lookup_step(last), errno);
+    // The folder searched is a directory of the path, whichever component is sought.
+    error = file_error_code(FileStep::kLookupDirectory, errno);
     return {};
   }
   std::string best;

@@ -1,6 +1,7 @@
 #include "document/file_name.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -63,6 +64,7 @@ TEST(FileName, MatchesEachComponentWithoutRegardToCase) {
   dir.write("a\xF0\x9F\x98\x80.txt", "i");
   dir.write("\xE2\x98\xBA.txt", "j");
   dir.write("abc.txt", "k");
+  ASSERT_EQ(::symlink("nowhere", (dir.path() / "dangle").c_str()), 0);
   testing::InDirectory here(dir.path());
   const ResolveCase cases[] = {
       {"DOCS\\README.TXT", "docs/Readme.TXT", 0},  // the first match in byte order
@@ -82,6 +84,7 @@ TEST(FileName, MatchesEachComponentWithoutRegardToCase) {
       {"ABD.TXT", nullptr, 53},          // differs from abc.txt only in its last letter
       {"DOCS\\NONE.TXT", nullptr, 53},
       {"NONE\\README.TXT", nullptr, 76},
+      {"DANGLE\\X", nullptr, 76},  // a link to nothing is no directory of the path
       {"A*B", nullptr, 64},
   };
   for (const ResolveCase& c : cases) {

@@ -77,8 +77,8 @@ TEST(LineReader, CutsLinesAtCarriageReturns) {
 }
 
 TEST(LineReader, CutsTheSameAcrossBlockBoundaries) {
-  // Put every interesting pair of bytes across the edge of the reader's block.
-  const std::size_t edge = LineReader::kBlockSize;
+  // Put every interesting pair of bytes across the edges of the reader's blocks: the
+  // first read is smaller than the others.
   const struct {
     std::string around_edge;
     Lines tail;
@@ -89,13 +89,16 @@ TEST(LineReader, CutsTheSameAcrossBlockBoundaries) {
       {std::string("\n\0\rb", 4), {"b"}},
   };
   testing::TempDir dir;
-  for (const auto& c : cases) {
-    std::string bytes(edge - 1, 'x');
-    bytes += c.around_edge;
-    const Lines lines = read_all(dir.write("edge.txt", bytes), 4);
-    Lines want = {"xxxx"};
-    want.insert(want.end(), c.tail.begin(), c.tail.end());
-    EXPECT_EQ(lines, want) << "with " << lines.size() << " lines";
+  for (const std::size_t edge :
+       {LineReader::kFirstBlockSize, LineReader::kFirstBlockSize + LineReader::kBlockSize}) {
+    for (const auto& c : cases) {
+      std::string bytes(edge - 1, 'x');
+      bytes += c.around_edge;
+      const Lines lines = read_all(dir.write("edge.txt", bytes), 4);
+      Lines want = {"xxxx"};
+      want.insert(want.end(), c.tail.begin(), c.tail.end());
+      EXPECT_EQ(lines, want) << "at " << edge << ", with " << lines.size() << " lines";
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cwchar>
 #include <limits>
 
 #include "errors/viewer_error.h"
@@ -52,6 +53,15 @@ char shown_byte(std::string_view character) {
   const auto b = static_cast<uint8_t>(utf8_to_cp437(character).front());
   // An overlong form of an ASCII character is no glyph either; a glyph whose byte the
   // console would act on is shown as "?" too, so that it stays text.
+  if (b == 0 || (b >= 0x20 && b < 0x7F) || console_acts_on(b)) return '?';
+  return static_cast<char>(b);
+}
+
+// The byte the console shows for a character that is not ASCII: its glyph where code
+// page 437 has one, "?" where it has none or where the console would act on the glyph's
+// byte.
+char shown_glyph(char32_t c) {
+  const uint8_t b = cp437_from_unicode(c);
   if (b == 0 || (b >= 0x20 && b < 0x7F) || console_acts_on(b)) return '?';
   return static_cast<char>(b);
 }
@@ -201,10 +211,32 @@ CommandText command_line_from_args(int argc, const char* const* argv, bool utf8)
   for (int i = 1; i < argc; ++i) {
     if (i > 1) text.append(' ', " ");
     const std::string_view arg = argv[i];
+    std::mbstate_t state{};
     for (std::size_t at = 0; at < arg.size();) {
-      const std::size_t length = utf8 ? utf8_character_length(arg, at) : 1;
-      const std::string_view typed = arg.substr(at, length);
-      text.append(utf8 ? shown_byte(typed) : typed.front(), typed);
+      if (utf8) {
+        const std::size_t length = utf8_character_length(arg, at);
+        const std::string_view typed = arg.substr(at, length);
+        text.append(shown_byte(typed), typed);
+        at += length;
+        continue;
+      }
+      // Another character set (Latin-1, KOI8-R, Shift_JIS, ...): the locale cuts the
+      // text into characters, so a byte inside a longer character is no letter or
+      // separator of its own, and each shows as the glyph of its character.
+      const auto lead = static_cast<uint8_t>(arg[at]);
+      wchar_t wide = 0;
+      std::size_t length = std::mbrtowc(&wide, arg.data() + at, arg.size() - at, &state);
+      char shown;
+      if (length == static_cast<std::size_t>(-1) || length == static_cast<std::size_t>(-2) ||
+          length == 0) {
+        length = 1;  // no character of the locale's (the C locale's bytes from 128 up):
+        shown = static_cast<char>(lead);  // the byte stands for itself
+        state = std::mbstate_t{};
+      } else {
+        shown = length == 1 && lead < 0x80 ? static_cast<char>(lead)
+                                           : shown_glyph(static_cast<char32_t>(wide));
+      }
+      text.append(shown, arg.substr(at, length));
       at += length;
     }
   }

@@ -198,6 +198,46 @@ struct LeaksIgnored {
 #endif
 };
 
+// A locale of this name, the system's own or one built for the test with localedef from
+// `source` and `charset`; null when neither can be had.
+locale_t character_locale(const char* name, const char* source, const char* charset) {
+  locale_t found = ::newlocale(LC_CTYPE_MASK, name, locale_t{});
+  if (found != locale_t{}) return found;
+  testing::TempDir dir;
+  const std::string command = std::string("localedef -i ") + source + " -f " + charset + " '" +
+                              dir.path().string() + "/" + name + "' >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) return locale_t{};
+  const char* saved = std::getenv("LOCPATH");
+  const std::string saved_path = saved ? saved : "";
+  ::setenv("LOCPATH", dir.path().c_str(), 1);
+  {
+    // glibc keeps a copy of LOCPATH it never frees; that is no fault of the program's.
+    [[maybe_unused]] LeaksIgnored ignored;
+    found = ::newlocale(LC_CTYPE_MASK, name, locale_t{});
+  }
+  if (saved) {
+    ::setenv("LOCPATH", saved_path.c_str(), 1);
+  } else {
+    ::unsetenv("LOCPATH");
+  }
+  return found;
+}
+
+TEST(CommandText, ALocaleOfAnotherCharacterSetShowsEachCharactersGlyph) {
+  const locale_t latin1 = character_locale("de_DE.ISO-8859-1", "de_DE", "ISO-8859-1");
+  if (latin1 == locale_t{})
+    GTEST_SKIP() << "no Latin-1 locale: neither de_DE.ISO-8859-1 nor localedef";
+  const locale_t saved = ::uselocale(latin1);
+  // é, ü and É typed in Latin-1 are the PC's é, ü and É; ¤ has no glyph; the name keeps
+  // the bytes typed.
+  const char* argv[] = {"pagorin", "/TCaf\xE9 M\xFCller \xC9T\xC9 \xA4", "/Ocaf\xE9.txt"};
+  const CommandText text = command_line_from_args(3, argv, false);
+  ::uselocale(saved);
+  ::freelocale(latin1);
+  EXPECT_EQ(text.shown(), "/TCaf\x82 M\x81ller \x90T\x90 ? /Ocaf\x82.txt");
+  EXPECT_EQ(text.typed(), "/TCaf\xE9 M\xFCller \xC9T\xC9 \xA4 /Ocaf\xE9.txt");
+}
+
 // A locale whose decimal separator is a comma: the system's own, or one built for the
 // test; null when neither can be had.
 locale_t decimal_comma_locale() {
