@@ -24,8 +24,11 @@ enum : uint8_t {
   kCursorDown = 31,
 };
 
-// The bytes the console acts on instead of showing their glyphs.
-constexpr bool console_acts_on(uint8_t byte) {
+bool is_tab_stop(int column) { return column <= kLastTabStop && (column - 1) % kTabWidth == 0; }
+
+}  // namespace
+
+bool console_acts_on(uint8_t byte) {
   switch (byte) {
     case kBell:
     case kTab:
@@ -42,10 +45,6 @@ constexpr bool console_acts_on(uint8_t byte) {
       return false;
   }
 }
-
-bool is_tab_stop(int column) { return column <= kLastTabStop && (column - 1) % kTabWidth == 0; }
-
-}  // namespace
 
 TextScreen::TextScreen(ConsoleDevice& device) : device_(device) {}
 

@@ -37,6 +37,11 @@ enum PcColour : int {
   kWhite = 15,
 };
 
+// Whether the console acts on this byte when it is written (the bell, tab, line feed,
+// home, form feed, carriage return and the four cursor moves) instead of showing its
+// glyph.
+bool console_acts_on(uint8_t byte);
+
 class TextScreen {
  public:
   explicit TextScreen(ConsoleDevice& device);

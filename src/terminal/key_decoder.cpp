@@ -62,6 +62,48 @@ const BuiltIn kBuiltIns[] = {
 };
 // clang-format on
 
+// The keys a terminal description may name, and the console's key for each.
+const DescribedKey kDescribedKeys[] = {
+    {"kcuu1", key::kUp},
+    {"kcud1", key::kDown},
+    {"kcub1", key::kLeft},
+    {"kcuf1", key::kRight},
+    {"khome", key::kHome},
+    {"kend", key::kEnd},
+    {"kpp", key::kPgUp},
+    {"knp", key::kPgDn},
+    {"ka1", key::kHome},
+    {"ka3", key::kPgUp},
+    {"kc1", key::kEnd},
+    {"kc3", key::kPgDn},
+    {"kb2", scan(kCentreCode)},
+    {"kich1", scan(kInsertCode)},
+    {"kdch1", scan(kDeleteCode)},
+    {"kcbt", scan(kBackTabCode)},
+    {"kent", Key(1, '\r')},
+    {"kf1", key::kF1},
+    {"kf2", scan(kF2)},
+    {"kf3", scan(kF3)},
+    {"kf4", scan(kF4)},
+    {"kf5", scan(kF5)},
+    {"kf6", scan(kF6)},
+    {"kf7", scan(kF7)},
+    {"kf8", scan(kF8)},
+    {"kf9", scan(kF9)},
+    {"kf10", scan(kF10)},
+    {"kf11", scan(kF11)},
+    {"kf12", scan(kF12)},
+    // Shifted keys the PC knows but the viewer does not use: taken whole, as one key.
+    {"kIC", key::kUnused},
+    {"kDC", key::kUnused},
+    {"kHOM", key::kUnused},
+    {"kEND", key::kUnused},
+    {"kPRV", key::kUnused},
+    {"kNXT", key::kUnused},
+    {"kRIT", key::kUnused},
+    {"kLFT", key::kUnused},
+};
+
 bool is_csi_parameter(unsigned char b) { return b >= 0x30 && b <= 0x3F; }
 bool is_csi_intermediate(unsigned char b) { return b >= 0x20 && b <= 0x2F; }
 bool is_csi_final(unsigned char b) { return b >= 0x40 && b <= 0x7E; }
@@ -115,6 +157,8 @@ void KeyDecoder::add_sequence(std::string_view bytes, const Key& key) {
   }
   sequences_.push_back({std::string(bytes), key});
 }
+
+std::span<const DescribedKey> described_keys() { return kDescribedKeys; }
 
 DecodedKey KeyDecoder::decode(std::string_view bytes, bool complete, bool chords) const {
   if (bytes.empty()) return {};

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,14 @@ struct DecodedKey {
   Key key;
   std::size_t length = 0;  // bytes taken
 };
+
+// A key a terminal description may name (terminfo's capability, such as "kf1"), and the
+// console's key for it: what the terminal device hands to add_sequence.
+struct DescribedKey {
+  const char* capability;
+  Key key;
+};
+std::span<const DescribedKey> described_keys();
 
 class KeyDecoder {
  public:

@@ -46,55 +46,6 @@ constexpr int kSequenceDelayMs = 300;
 constexpr int kStartRows = 25;
 constexpr int kStartColumns = 80;
 
-// The keys a terminal description may name, and the console's key for each.
-struct DescribedKey {
-  const char* capability;
-  Key key;
-};
-
-Key scan_key(char code) { return Key{'\0', code}; }
-
-const DescribedKey kDescribedKeys[] = {
-    {"kcuu1", key::kUp},
-    {"kcud1", key::kDown},
-    {"kcub1", key::kLeft},
-    {"kcuf1", key::kRight},
-    {"khome", key::kHome},
-    {"kend", key::kEnd},
-    {"kpp", key::kPgUp},
-    {"knp", key::kPgDn},
-    {"ka1", key::kHome},
-    {"ka3", key::kPgUp},
-    {"kc1", key::kEnd},
-    {"kc3", key::kPgDn},
-    {"kb2", scan_key('L')},
-    {"kich1", scan_key('R')},
-    {"kdch1", scan_key('S')},
-    {"kcbt", scan_key('\x0F')},
-    {"kent", Key(1, '\r')},
-    {"kf1", key::kF1},
-    {"kf2", scan_key('<')},
-    {"kf3", scan_key('=')},
-    {"kf4", scan_key('>')},
-    {"kf5", scan_key('?')},
-    {"kf6", scan_key('@')},
-    {"kf7", scan_key('A')},
-    {"kf8", scan_key('B')},
-    {"kf9", scan_key('C')},
-    {"kf10", scan_key('D')},
-    {"kf11", scan_key('\x85')},
-    {"kf12", scan_key('\x86')},
-    // Shifted keys the PC knows but the viewer does not use: taken whole, as one key.
-    {"kIC", key::kUnused},
-    {"kDC", key::kUnused},
-    {"kHOM", key::kUnused},
-    {"kEND", key::kUnused},
-    {"kPRV", key::kUnused},
-    {"kNXT", key::kUnused},
-    {"kRIT", key::kUnused},
-    {"kLFT", key::kUnused},
-};
-
 // A capability's string, or nothing when the description lacks it.
 std::optional<std::string> capability(const char* name) {
   char* value = tigetstr(name);
@@ -321,7 +272,7 @@ struct TerminalDevice::Curses {
   // hands over only the rows that changed.
   CellGrid drawn{};
   std::array<bool, kScreenRows> drawn_valid{};
-  std::string keypad_start, keypad_stop, show_cursor, hide_cursor, plain_attributes;
+  std::string keypad_start, keypad_stop, show_cursor, hide_cursor, plain_attributes, ring;
 
   // Takes everything curses has written so far, and starts the file again for what comes.
   void collect() {
@@ -444,7 +395,7 @@ TerminalDevice::TerminalDevice(bool utf8) : curses_(std::make_unique<Curses>()) 
     throw TerminalUnavailable("terminal type '" + term + "' cannot place the cursor");
   }
   KeyDecoder decoder(utf8);
-  for (const DescribedKey& k : kDescribedKeys) {
+  for (const DescribedKey& k : described_keys()) {
     if (const auto bytes = capability(k.capability)) decoder.add_sequence(*bytes, k.key);
   }
   curses_->decoder.emplace(std::move(decoder));
@@ -482,8 +433,6 @@ TerminalDevice::TerminalDevice(bool utf8) : curses_(std::make_unique<Curses>()) 
     curses_->screen = newterm(term.c_str(), curses_->frame_out, stdin);
   }
   const int newterm_error = file_table_error(errno);
-  ::unsetenv("LINES");
-  ::unsetenv("COLUMNS");
   if (curses_->screen == nullptr) {
     throw TerminalUnavailable(newterm_error == EMFILE || newterm_error == ENFILE
                                   ? std::string("cannot start: ") + std::strerror(newterm_error)
@@ -518,6 +467,7 @@ TerminalDevice::TerminalDevice(bool utf8) : curses_(std::make_unique<Curses>()) 
   curses_->hide_cursor = capability("civis").value_or("");
   curses_->cursor_hidden = !curses_->hide_cursor.empty();
   curses_->plain_attributes = capability("sgr0").value_or("");
+  curses_->ring = capability("bel").value_or("\a");
   // The first refresh would enter the alternate screen: what curses wrote so far is
   // dropped, and the first frame clears the screen from home on the normal screen.
   refresh();
@@ -630,7 +580,7 @@ void TerminalDevice::redraw_all() {
 }
 
 void TerminalDevice::bell() {
-  curses_->put(capability("bel").value_or("\a"));
+  curses_->put(curses_->ring);
   curses_->forward();
 }
 

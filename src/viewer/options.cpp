@@ -21,10 +21,6 @@ constexpr int16_t kDefaultBackground = 0;
 constexpr uint64_t kMax16BitDigits = 0xFFFF;
 constexpr uint64_t kMax32BitDigits = 0xFFFFFFFF;
 
-// The bytes below 32 that the console acts on instead of drawing their glyphs: the bell,
-// tab, line feed, home, form feed, carriage return and the four cursor moves.
-bool console_acts_on(uint8_t b) { return b == 7 || (b >= 9 && b <= 13) || (b >= 28 && b <= 31); }
-
 // The length of the UTF-8 character that starts at `at`: its lead byte and the
 // continuation bytes that follow it as they should. A byte that starts no character,
 // or a character cut short, is a character of the bytes it has.
@@ -46,24 +42,19 @@ std::size_t utf8_character_length(std::string_view s, std::size_t at) {
   return length;
 }
 
-// The byte the console shows for one typed UTF-8 character.
-char shown_byte(std::string_view character) {
-  if (character.size() == 1 && static_cast<uint8_t>(character[0]) < 0x80) return character[0];
-  // Bytes that are not UTF-8 convert to "?", and so does a character without a glyph.
-  const auto b = static_cast<uint8_t>(utf8_to_cp437(character).front());
-  // An overlong form of an ASCII character is no glyph either; a glyph whose byte the
-  // console would act on is shown as "?" too, so that it stays text.
+// The byte the console shows for a typed character beyond ASCII, given the code page 437
+// byte it converts to: that glyph, or "?" where there is none (a character without a
+// glyph, bytes that are no character, an overlong form of an ASCII character) or where
+// the console would act on the glyph's byte, so that it stays text.
+char glyph_or_stand_in(uint8_t b) {
   if (b == 0 || (b >= 0x20 && b < 0x7F) || console_acts_on(b)) return '?';
   return static_cast<char>(b);
 }
 
-// The byte the console shows for a character that is not ASCII: its glyph where code
-// page 437 has one, "?" where it has none or where the console would act on the glyph's
-// byte.
-char shown_glyph(char32_t c) {
-  const uint8_t b = cp437_from_unicode(c);
-  if (b == 0 || (b >= 0x20 && b < 0x7F) || console_acts_on(b)) return '?';
-  return static_cast<char>(b);
+// The byte the console shows for one typed UTF-8 character.
+char shown_byte(std::string_view character) {
+  if (character.size() == 1 && static_cast<uint8_t>(character[0]) < 0x80) return character[0];
+  return glyph_or_stand_in(static_cast<uint8_t>(utf8_to_cp437(character).front()));
 }
 
 bool is_separator(char c) { return c == '/' || c == '-'; }
@@ -233,8 +224,9 @@ CommandText command_line_from_args(int argc, const char* const* argv, bool utf8)
         shown = static_cast<char>(lead);  // the byte stands for itself
         state = std::mbstate_t{};
       } else {
-        shown = length == 1 && lead < 0x80 ? static_cast<char>(lead)
-                                           : shown_glyph(static_cast<char32_t>(wide));
+        shown = length == 1 && lead < 0x80
+                    ? static_cast<char>(lead)
+                    : glyph_or_stand_in(cp437_from_unicode(static_cast<char32_t>(wide)));
       }
       text.append(shown, arg.substr(at, length));
       at += length;
