@@ -19,7 +19,7 @@
 
 #include "errors/file_error.h"
 #include "errors/viewer_error.h"
-#include "terminal/signals.h"
+#include "process/signals.h"
 
 namespace pagorin {
 namespace {

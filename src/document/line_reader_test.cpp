@@ -13,7 +13,7 @@
 
 #include "document/page_window.h"
 #include "errors/viewer_error.h"
-#include "terminal/signals.h"
+#include "process/signals.h"
 #include "test_support.h"
 #include "viewer/viewer_state.h"
 

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "screen/console_cells.h"
-#include "terminal/signals.h"
+#include "process/signals.h"
 
 namespace pagorin {
 

@@ -23,7 +23,7 @@
 #include "screen/cp437.h"
 #include "terminal/cell_style.h"
 #include "terminal/key_decoder.h"
-#include "terminal/signals.h"
+#include "process/signals.h"
 #include "terminal/terminal_messages.h"
 #include "terminal/terminfo_entry.h"
 

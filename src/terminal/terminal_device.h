@@ -11,7 +11,7 @@
 // console shows at the end stays on the terminal, in the console's colours. Where the
 // cursor cannot be hidden it is parked in the bottom right cell. The terminal's own size
 // holds (LINES and COLUMNS are not taken); while it is smaller than 80x25 a notice says
-// so, and a resize redraws. Signals are handled as terminal/signals.h says; Ctrl-Z gives
+// so, and a resize redraws. Signals are handled as process/signals.h says; Ctrl-Z gives
 // the terminal back to the shell and the console is redrawn when continued.
 //
 // The curses headers are included by terminal_device.cpp alone.

@@ -1,4 +1,4 @@
-#include "terminal/signals.h"
+#include "process/signals.h"
 
 #include <fcntl.h>
 #include <signal.h>

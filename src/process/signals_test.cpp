@@ -1,4 +1,4 @@
-#include "terminal/signals.h"
+#include "process/signals.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,0 +1,139 @@
+// What a terminal can do, read once from its terminfo description into plain data.
+//
+// read_terminal_caps is the one user of <term.h> in the program: it runs setupterm, takes
+// the strings and flags the console needs, expands every string that takes parameters
+// for the values the renderer uses (the 16 colours, the scroll region of the text rows,
+// the cursor address), strips the padding, and lets the description go again
+// (del_curterm). Nothing is written to disk and no environment variable is changed.
+// Everything else in the terminal layer works from a TerminalCaps, which a test fills
+// by hand.
+//
+// The decisions about colour live here:
+// - A description that names 16 or more colours shows colours 8 to 15 as its bright
+//   colours (terminal colours 8 to 15).
+// - An 8-colour description whose setaf and setab are the standard SGR 30-37/40-47
+//   takes SGR 90-97/100-107 as well (every terminal that takes the former takes the
+//   latter): it is used as a 16-colour one, and blinks with SGR 5 where it names no
+//   blink.
+// - Any other 8-colour description shows a bright foreground as bold in its base colour.
+// - A description without colours shows a cell on a background other than black reversed.
+// - A direct-colour description (the RGB flag) is given the PC palette's own RGB values.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "terminal/cell_style.h"
+
+namespace pagorin {
+
+// How a description moves the cursor to a row and column (both counted from 0).
+// Nearly every description spells it as text around two decimal numbers (ESC [ r ; c H):
+// that shape is kept as its pieces. Any other shape is kept as the whole table of
+// positions of the 80x25 console, expanded once.
+struct CursorAddress {
+  std::string prefix, separator, suffix;
+  int row_base = 1;     // added to the row, counted from 0
+  int column_base = 1;  // added to the column, counted from 0
+  bool column_first = false;
+  // Row-major, kScreenRows * kScreenColumns entries; empty when the pieces above serve.
+  std::vector<std::string> table;
+
+  // Appends the sequence for (row, column), counted from 0, to out.
+  void append(std::string& out, int row, int column) const;
+  // How many bytes that sequence has.
+  std::size_t length(int row, int column) const;
+};
+
+// A sequence that takes one count (cursor right by n: ESC [ n C), kept as the text
+// around the count. Empty when the description has none of that shape.
+struct CountedSequence {
+  std::string prefix, suffix;
+  bool empty() const { return prefix.empty() && suffix.empty(); }
+  void append(std::string& out, int count) const;
+};
+
+struct TerminalCaps {
+  // --- Cursor movement -------------------------------------------------------------
+  CursorAddress cursor_address;  // cup (a description without one is refused)
+  std::string carriage_return = "\r";  // cr
+  std::string cursor_down;             // cud1: one row down, no scrolling above the bottom
+  std::string cursor_left;             // cub1
+  CountedSequence cursor_right_by;     // cuf
+  std::string cursor_invisible;        // civis; empty: the cursor is parked bottom right
+  std::string cursor_normal;           // cnorm
+
+  // --- The screen ------------------------------------------------------------------
+  std::string clear_screen;  // clear: blanks the screen and homes the cursor
+  // csr expanded twice: the text rows (2 to 25) and the whole console (1 to 25).
+  std::string scroll_region_text_rows;
+  std::string scroll_region_all;
+  std::string scroll_forward;  // ind: at the region's bottom row, scrolls it up a line
+  std::string scroll_reverse;  // ri: at the region's top row, scrolls it down a line
+  std::string delete_line;     // dl1
+  std::string insert_line;     // il1
+
+  // --- The right edge --------------------------------------------------------------
+  bool auto_margins = false;         // am: a glyph in the last column wraps
+  bool eat_newline_glitch = false;   // xenl: ...only with the next glyph (pending wrap)
+  std::string autowrap_off;          // rmam
+  std::string autowrap_on;           // smam
+  std::string insert_character;      // ich1, or ich expanded for 1
+  std::string insert_mode_on;        // smir
+  std::string insert_mode_off;       // rmir
+
+  // --- Attributes and colours ------------------------------------------------------
+  ColourDepth depth = ColourDepth::kMonochrome;
+  std::string attributes_off;  // sgr0
+  std::string bold, blink, reverse;
+  // The strings for terminal colours 0 to 15 (cell_style's numbers): setaf/setab
+  // expanded, SGR 90-97/100-107 for a widened description, or the PC palette's RGB
+  // values on a direct-colour one. Backgrounds 8 to 15 are never used.
+  std::array<std::string, 16> foreground{};
+  std::array<std::string, 16> background{};
+  // Every attribute and colour string above is ESC [ params m, so that several of them
+  // can go out as one sequence with their parameters joined by ';'.
+  bool joinable_sgr = false;
+
+  // --- Glyphs ----------------------------------------------------------------------
+  bool utf8 = true;  // cells go out as UTF-8 glyphs; otherwise line drawing + ASCII
+  std::string enter_alt_charset;   // smacs
+  std::string exit_alt_charset;    // rmacs
+  std::string enable_alt_charset;  // enacs
+  // acsc: for each VT100 line-drawing letter ('q' horizontal, 'x' vertical, ...), the
+  // byte the terminal draws it with while the alternate set is on; 0 where it has none.
+  std::array<char, 128> alt_charset{};
+  // Whether the terminal follows ECMA-48's private DEC modes and SI/SO (its cup begins
+  // with ESC [): the opening sequence may then reset origin mode, screen-wide reverse
+  // video and the shifted character set, which terminfo has no names for.
+  bool ecma48 = false;
+
+  // --- Keys and the rest -----------------------------------------------------------
+  std::string keypad_on;   // smkx
+  std::string keypad_off;  // rmkx
+  std::string bell = "\a";
+};
+
+// Why a terminal cannot be used: setupterm's result and errno, or a description that
+// cannot place the cursor.
+struct CapsFailure {
+  std::string message;
+};
+
+// Reads the description of `term` (for the terminal on fd). Returns the caps, or fills
+// `failure` and returns nothing. `key_sequences` receives the description's k* strings
+// by capability name, for the key decoder.
+std::optional<TerminalCaps> read_terminal_caps(
+    const std::string& term, int fd, bool utf8,
+    std::vector<std::pair<std::string, std::string>>& key_sequences, CapsFailure& failure);
+
+// A capability string with its padding ($<5>, $<2*/>) taken out.
+std::string strip_padding(std::string_view s);
+
+// The PC palette's own colour of terminal colour t (0 to 15), as 0xRRGGBB.
+int pc_palette_rgb(int terminal_colour);
+
+}  // namespace pagorin
