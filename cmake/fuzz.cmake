@@ -19,6 +19,7 @@ add_library(pagorin_fuzz_checks STATIC
   ${PAGORIN_FUZZ_DIR}/reference/console_model.cpp
   ${PAGORIN_FUZZ_DIR}/reference/line_cutter.cpp
   ${PAGORIN_FUZZ_DIR}/reference/number_reader.cpp
+  ${PAGORIN_FUZZ_DIR}/reference/terminal_interpreter.cpp
 )
 target_include_directories(pagorin_fuzz_checks PUBLIC ${PAGORIN_FUZZ_DIR})
 target_link_libraries(pagorin_fuzz_checks PUBLIC pagorin_core)

@@ -1,0 +1,375 @@
+// The reference terminal that the frame renderer's fuzz check draws on: a table of
+// hand-written byte streams and what a terminal shows after each.
+#include "reference/terminal_interpreter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace pagorin::reference {
+namespace {
+
+constexpr TerminalKind kXterm{.auto_margins = true, .eat_newline_glitch = true, .utf8 = true};
+constexpr TerminalKind kNoXenl{.auto_margins = true, .eat_newline_glitch = false, .utf8 = true};
+constexpr TerminalKind kNoMargins{.auto_margins = false, .eat_newline_glitch = false, .utf8 = true};
+constexpr TerminalKind kLatin1{.auto_margins = true, .eat_newline_glitch = true, .utf8 = false};
+
+std::string at(int row, int column) {
+  return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+}
+
+// Rows 1 to 5 holding their own names, the rest blank.
+const std::string kNamedRows = at(1, 1) + "one" + at(2, 1) + "two" + at(3, 1) + "three" +
+                               at(4, 1) + "four" + at(5, 1) + "five";
+
+// A row's glyphs as UTF-8, without its trailing blanks.
+std::string row_text(const TerminalInterpreter& t, int row) {
+  std::string text;
+  for (int c = 1; c <= kTerminalColumns; ++c) {
+    const char32_t g = t.cell(row, c).glyph;
+    if (g < 0x80) {
+      text += static_cast<char>(g);
+    } else if (g < 0x800) {
+      text += static_cast<char>(0xc0 | (g >> 6));
+      text += static_cast<char>(0x80 | (g & 0x3f));
+    } else {
+      text += static_cast<char>(0xe0 | (g >> 12));
+      text += static_cast<char>(0x80 | ((g >> 6) & 0x3f));
+      text += static_cast<char>(0x80 | (g & 0x3f));
+    }
+  }
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+constexpr int kAny = -1;
+
+struct Case {
+  const char* name;
+  TerminalKind kind;
+  std::string bytes;
+  std::vector<std::pair<int, std::string>> rows;  // row number, its text
+  int row = kAny, column = kAny;                  // where the cursor ends
+  int pending = kAny;                             // 0 or 1: the wrap is pending
+  int top_row_moves = 0;
+  const char* error = "";  // a part of the error; empty: none
+};
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+// clang-format off
+const Case kCases[] = {
+    // --- The right edge ---
+    {"xenl keeps the cursor in column 80 with the wrap pending", kXterm,
+     at(1, 80) + "A", {{1, std::string(79, ' ') + "A"}}, 1, 80, 1},
+    {"xenl wraps with the next glyph", kXterm,
+     at(1, 80) + "AB", {{1, std::string(79, ' ') + "A"}, {2, "B"}}, 2, 2, 0},
+    {"without xenl the wrap comes at once", kNoXenl,
+     at(1, 80) + "A", {{1, std::string(79, ' ') + "A"}, {2, ""}}, 2, 1, 0},
+    {"without xenl the bottom right cell scrolls the whole screen", kNoXenl,
+     kNamedRows + at(25, 80) + "A", {{1, "two"}, {24, std::string(79, ' ') + "A"}, {25, ""}},
+     25, 1, 0, 1},
+    {"with xenl the bottom right cell scrolls nothing", kXterm,
+     kNamedRows + at(25, 80) + "A", {{1, "one"}, {25, std::string(79, ' ') + "A"}}, 25, 80, 1},
+    {"the pending wrap at the region's bottom scrolls only the region", kXterm,
+     kNamedRows + "\x1b[2;25r" + at(25, 80) + "AB",
+     {{1, "one"}, {2, "three"}, {24, std::string(79, ' ') + "A"}, {25, "B"}}, 25, 2, 0},
+    {"CR ends the pending wrap", kXterm,
+     at(1, 80) + "A\rB", {{1, "B" + std::string(78, ' ') + "A"}, {2, ""}}, 1, 2, 0},
+    {"a cursor address ends the pending wrap", kXterm,
+     at(1, 80) + "A" + at(1, 80) + "B", {{1, std::string(79, ' ') + "B"}}, 1, 80, 1},
+    {"with autowrap off the last column is written over", kXterm,
+     "\x1b[?7l" + at(1, 80) + "AB", {{1, std::string(79, ' ') + "B"}, {2, ""}}, 1, 80, 0},
+    {"autowrap on again wraps again", kNoXenl,
+     "\x1b[?7l\x1b[?7h" + at(1, 80) + "A", {{2, ""}}, 2, 1, 0},
+    {"without am nothing wraps", kNoMargins,
+     at(25, 80) + "AB", {{25, std::string(79, ' ') + "B"}}, 25, 80, 0},
+    {"BS while the wrap is pending is an error", kXterm,
+     at(1, 80) + "A\b", {}, kAny, kAny, kAny, 0, "BS while the wrap is pending"},
+    {"LF while the wrap is pending is an error", kXterm,
+     at(1, 80) + "A\n", {}, kAny, kAny, kAny, 0, "LF while the wrap is pending"},
+    {"cursor right while the wrap is pending is an error", kXterm,
+     at(1, 80) + "A\x1b[C", {}, kAny, kAny, kAny, 0, "CUF while the wrap is pending"},
+
+    // --- Scrolling and the scroll region ---
+    {"LF at the region's bottom scrolls the region up", kXterm,
+     kNamedRows + "\x1b[2;25r" + at(25, 1) + "\n", {{1, "one"}, {2, "three"}, {25, ""}},
+     25, 1},
+    {"LF above the region's bottom only moves down", kXterm,
+     kNamedRows + "\x1b[2;10r" + at(5, 3) + "\n", {{1, "one"}, {2, "two"}, {5, "five"}}, 6, 3},
+    {"LF below the region at the screen's bottom stays put", kXterm,
+     kNamedRows + "\x1b[1;10r" + at(25, 1) + "\n", {{1, "one"}}, 25, 1},
+    {"IND is LF", kXterm,
+     kNamedRows + "\x1b[2;25r" + at(25, 1) + "\x1b" "D", {{1, "one"}, {2, "three"}}, 25, 1},
+    {"LF at the screen's bottom without a region moves row 1", kXterm,
+     kNamedRows + at(25, 1) + "\n", {{1, "two"}, {4, "five"}}, 25, 1, kAny, 1},
+    {"RI at the region's top scrolls it down", kXterm,
+     kNamedRows + "\x1b[2;25r" + at(2, 1) + "\x1bM",
+     {{1, "one"}, {2, ""}, {3, "two"}, {6, "five"}}, 2, 1},
+    {"RI at the top of the whole screen moves row 1", kXterm,
+     kNamedRows + at(1, 1) + "\x1bM", {{1, ""}, {2, "one"}}, 1, 1, kAny, 1},
+    {"DECSTBM homes the cursor", kXterm, at(7, 7) + "\x1b[2;25r", {}, 1, 1},
+    {"a scroll region of one row is an error", kXterm,
+     "\x1b[5;5r", {}, kAny, kAny, kAny, 0, "scroll region 5 to 5"},
+    {"origin mode addresses rows within the region", kXterm,
+     "\x1b[5;10r\x1b[?6h" + at(2, 3), {}, 6, 3},
+    {"origin mode refuses rows below the region", kXterm,
+     "\x1b[5;10r\x1b[?6h" + at(7, 1), {}, kAny, kAny, kAny, 0, "outside the screen"},
+    {"cursor down stops at the region's bottom: an error", kXterm,
+     "\x1b[2;10r" + at(10, 1) + "\x1b[B", {}, kAny, kAny, kAny, 0, "would pass the edge"},
+    {"cursor down below the region reaches the screen's bottom", kXterm,
+     "\x1b[2;10r" + at(11, 1) + "\x1b[14B", {}, 25, 1},
+
+    // --- Lines and characters inserted and deleted ---
+    {"DL at row 2 pulls the rows below up", kXterm,
+     kNamedRows + at(2, 1) + "\x1b[M\r", {{1, "one"}, {2, "three"}, {4, "five"}, {25, ""}}, 2, 1},
+    {"IL at row 2 pushes the rows below down", kXterm,
+     kNamedRows + at(2, 1) + "\x1b[L\r", {{1, "one"}, {2, ""}, {3, "two"}, {6, "five"}}, 2, 1},
+    {"IL loses the region's last row, not the screen's", kXterm,
+     kNamedRows + "\x1b[1;4r" + at(2, 1) + "\x1b[2L\r", {{1, "one"}, {4, "two"}, {5, "five"}},
+     2, 1},
+    {"DL of more lines than the region holds blanks the rest", kXterm,
+     kNamedRows + "\x1b[2;4r" + at(3, 1) + "\x1b[9M\r", {{2, "two"}, {3, ""}, {4, ""},
+     {5, "five"}}, 3, 1},
+    {"IL outside the region does nothing", kXterm,
+     kNamedRows + "\x1b[2;25r" + at(1, 1) + "\x1b[LX", {{1, "Xne"}, {2, "two"}}, 1, 2},
+    {"DL at row 1 moves row 1", kXterm,
+     kNamedRows + at(1, 1) + "\x1b[M\r", {{1, "two"}}, 1, 1, kAny, 1},
+    {"a glyph right after IL is an error: the column is unknown", kXterm,
+     at(3, 5) + "\x1b[LX", {}, kAny, kAny, kAny, 0, "left unknown"},
+    {"cursor right right after DL is an error", kXterm,
+     at(3, 5) + "\x1b[M\x1b[2C", {}, kAny, kAny, kAny, 0, "CUF in a column that IL or DL"},
+    {"a cursor address after DL settles the column", kXterm,
+     at(3, 5) + "\x1b[M" + at(3, 5) + "X", {{3, "    X"}}, 3, 6},
+    {"ICH at column 79 pushes column 79 into 80, scrolling nothing", kNoXenl,
+     kNamedRows + at(25, 79) + "X" + at(25, 79) + "\x1b[@Y",
+     {{1, "one"}, {25, std::string(78, ' ') + "YX"}}, 25, 80, 0},
+    {"insert mode at column 79 pushes column 79 into 80", kNoXenl,
+     kNamedRows + at(25, 79) + "X" + at(25, 79) + "\x1b[4hY\x1b[4l",
+     {{1, "one"}, {25, std::string(78, ' ') + "YX"}}, 25, 80, 0},
+    {"ICH of several cells loses the row's end", kXterm,
+     at(1, 1) + "abcdef" + at(1, 2) + "\x1b[3@", {{1, "a   bcdef"}}, 1, 2},
+    {"insert mode off writes over again", kXterm,
+     at(1, 1) + "abc" + at(1, 1) + "\x1b[4hX\x1b[4lY", {{1, "XYbc"}}, 1, 3},
+
+    // --- Erasing ---
+    {"ED 2 blanks everything, the cursor stays", kXterm,
+     kNamedRows + at(3, 3) + "\x1b[2J", {{1, ""}, {5, ""}}, 3, 3},
+    {"ED 0 blanks from the cursor on", kXterm,
+     kNamedRows + at(3, 3) + "\x1b[J", {{2, "two"}, {3, "th"}, {4, ""}}, 3, 3},
+    {"ED 1 blanks up to the cursor", kXterm,
+     kNamedRows + at(3, 3) + "\x1b[1J", {{2, ""}, {3, "   ee"}, {4, "four"}}, 3, 3},
+    {"EL 0, 1 and 2", kXterm,
+     kNamedRows + at(1, 2) + "\x1b[K" + at(3, 2) + "\x1b[1K" + at(4, 2) + "\x1b[2K",
+     {{1, "o"}, {3, "  ree"}, {4, ""}}, 4, 2},
+
+    // --- Cursor moves ---
+    {"cursor right, left, up and down", kXterm,
+     at(10, 10) + "\x1b[5C\x1b[2D\x1b[3A\x1b[B\x1b[C\b", {}, 8, 13},
+    {"cursor moves without a count go one cell", kXterm, at(10, 10) + "\x1b[C\x1b[A", {}, 9, 11},
+    {"BS at column 1 is an error", kXterm, "\r\b", {}, kAny, kAny, kAny, 0, "would pass the edge"},
+    {"cursor right past column 80 is an error", kXterm,
+     at(1, 79) + "\x1b[2C", {}, kAny, kAny, kAny, 0, "would pass the edge"},
+    {"a cursor address below the screen is an error", kXterm,
+     at(26, 1), {}, kAny, kAny, kAny, 0, "outside the screen"},
+    {"HVP is a cursor address", kXterm, "\x1b[4;6f", {}, 4, 6},
+    {"a cursor address without numbers homes", kXterm, at(4, 4) + "\x1b[H", {}, 1, 1},
+
+    // --- Character sets and bytes ---
+    {"UTF-8 glyphs take one cell each", kXterm,
+     "\xe2\x94\x8c\xe2\x94\x80\xc3\xa9", {{1, "\xe2\x94\x8c\xe2\x94\x80\xc3\xa9"}}, 1, 4},
+    {"a single byte is a Latin-1 glyph where the locale is not UTF-8", kLatin1,
+     "\xe9", {{1, "\xc3\xa9"}}, 1, 2},
+    {"C1 bytes are errors where the locale is not UTF-8", kLatin1,
+     "\x9b", {}, kAny, kAny, kAny, 0, "C1 control 0x9b"},
+    {"C1 controls as UTF-8 are errors", kXterm,
+     "\xc2\x9b", {}, kAny, kAny, kAny, 0, "C1 control"},
+    {"an overlong UTF-8 form is an error", kXterm,
+     "\xe0\x80\xaf", {}, kAny, kAny, kAny, 0, "malformed UTF-8"},
+    {"a cut UTF-8 sequence is an error", kXterm,
+     "\xe2\x94" "A", {}, kAny, kAny, kAny, 0, "cut short"},
+    {"a lone continuation byte is an error", kXterm,
+     "\x80", {}, kAny, kAny, kAny, 0, "cannot begin UTF-8"},
+    {"a tab is an error", kXterm, "a\tb", {}, kAny, kAny, kAny, 0, "control byte 0x09"},
+    {"NUL is an error", kXterm, std::string("a\0b", 3), {}, kAny, kAny, kAny, 0, "0x00"},
+    {"DEL is an error", kXterm, "a\x7f", {}, kAny, kAny, kAny, 0, "control byte 0x7f"},
+    {"form feed is an error", kXterm, "\f", {}, kAny, kAny, kAny, 0, "control byte 0x0c"},
+    {"a bell changes nothing on the screen", kXterm, "a\ab", {{1, "ab"}}, 1, 3},
+    {"an escape sequence it does not know is an error", kXterm,
+     "\x1b" "7", {}, kAny, kAny, kAny, 0, "unknown escape sequence ESC 7"},
+    {"a control sequence it does not know is an error", kXterm,
+     "\x1b[S", {}, kAny, kAny, kAny, 0, "unknown control sequence ESC [S"},
+    {"a private mode it does not know is an error", kXterm,
+     "\x1b[?1049h", {}, kAny, kAny, kAny, 0, "unknown DEC private mode 1049"},
+    {"a control byte inside a control sequence is an error", kXterm,
+     "\x1b[1\n;2H", {}, kAny, kAny, kAny, 0, "inside the control sequence"},
+    {"the keypad's and the cursor keys' modes show nothing", kXterm,
+     "\x1b[?1h\x1b=\x1b[?1l\x1b>\x1b[?12l", {{1, ""}}, 1, 1},
+    {"the interpreter stops at its first error", kXterm,
+     "a\tbc", {{1, "a"}}, 1, 2, kAny, 0, "byte 1: control byte 0x09"},
+};
+// clang-format on
+
+class Streams : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Streams, ShowWhatATerminalShows) {
+  const Case& c = GetParam();
+  TerminalInterpreter t(c.kind);
+  // Fed in two pieces cut in the middle, as a sequence may arrive.
+  const std::string_view bytes = c.bytes;
+  t.feed(bytes.substr(0, bytes.size() / 2));
+  t.feed(bytes.substr(bytes.size() / 2));
+  if (*c.error == '\0') {
+    EXPECT_EQ(t.error(), "");
+  } else {
+    EXPECT_NE(t.error().find(c.error), std::string::npos) << "error: " << t.error();
+  }
+  for (const auto& [row, text] : c.rows) {
+    EXPECT_EQ(row_text(t, row), text) << "row " << row;
+  }
+  if (c.row != kAny) {
+    EXPECT_EQ(t.cursor_row(), c.row);
+  }
+  if (c.column != kAny) {
+    EXPECT_EQ(t.cursor_column(), c.column);
+  }
+  if (c.pending != kAny) {
+    EXPECT_EQ(t.wrap_pending(), c.pending == 1);
+  }
+  if (*c.error == '\0') {
+    EXPECT_EQ(t.top_row_moves(), c.top_row_moves);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Streams, ::testing::ValuesIn(kCases));
+
+// --- Attributes and colours ---
+
+constexpr TerminalColour kDefault{};
+constexpr TerminalColour indexed(int n) { return {TerminalColour::kIndexed, n}; }
+constexpr TerminalColour rgb(int value) { return {TerminalColour::kRgb, value}; }
+
+ScreenCell pen(TerminalColour fg, TerminalColour bg, bool bold = false, bool blink = false,
+               bool reverse = false) {
+  ScreenCell p;
+  p.fg = fg;
+  p.bg = bg;
+  p.bold = bold;
+  p.blink = blink;
+  p.reverse = reverse;
+  return p;
+}
+
+TEST(TerminalInterpreter, SelectGraphicRendition) {
+  struct Row {
+    const char* name;
+    std::string bytes;
+    ScreenCell pen;
+  };
+  const std::string all_on = "\x1b[1m\x1b[5m\x1b[7m\x1b[31m\x1b[42m";
+  const Row rows[] = {
+      {"each attribute on its own", all_on, pen(indexed(1), indexed(2), true, true, true)},
+      {"joined in one sequence", "\x1b[1;5;7;31;42m", pen(indexed(1), indexed(2), true, true, true)},
+      {"SGR 0 resets everything", all_on + "\x1b[0m", pen(kDefault, kDefault)},
+      {"an empty SGR resets everything", all_on + "\x1b[m", pen(kDefault, kDefault)},
+      {"a reset inside a joined sequence", "\x1b[1;31;0;5m", pen(kDefault, kDefault, false, true)},
+      {"22, 25 and 27 end one attribute each", all_on + "\x1b[22m",
+       pen(indexed(1), indexed(2), false, true, true)},
+      {"25 ends blinking", all_on + "\x1b[25;27m", pen(indexed(1), indexed(2), true)},
+      {"39 and 49 give the default colours back", all_on + "\x1b[39;49m",
+       pen(kDefault, kDefault, true, true, true)},
+      {"the bright colours", "\x1b[97;107m", pen(indexed(15), indexed(15))},
+      {"bright and normal", "\x1b[90;40m", pen(indexed(8), indexed(0))},
+      {"256 colours", "\x1b[38;5;200;48;5;3m", pen(indexed(200), indexed(3))},
+      {"256 colours with colons", "\x1b[38:5:9m", pen(indexed(9), kDefault)},
+      {"RGB", "\x1b[38;2;170;85;0;48;2;0;0;170m", pen(rgb(0xaa5500), rgb(0x0000aa))},
+      {"RGB with colons and a colour space", "\x1b[38:2::255:85:85m", pen(rgb(0xff5555), kDefault)},
+      {"RGB with colons and no colour space", "\x1b[1;48:2:1:2:3m",
+       pen(kDefault, rgb(0x010203), true)},
+  };
+  for (const Row& row : rows) {
+    TerminalInterpreter t(kXterm);
+    t.feed(row.bytes + "x");
+    EXPECT_EQ(t.error(), "") << row.name;
+    EXPECT_EQ(t.pen(), pen(row.pen.fg, row.pen.bg, row.pen.bold, row.pen.blink, row.pen.reverse))
+        << row.name;
+    ScreenCell shown = row.pen;
+    shown.glyph = U'x';
+    EXPECT_EQ(t.cell(1, 1), shown) << row.name;
+  }
+}
+
+TEST(TerminalInterpreter, SgrItCannotShowIsAnError) {
+  const char* const wrong[] = {"\x1b[4m",        "\x1b[3m",          "\x1b[38;5m",
+                               "\x1b[38;2;1;2m", "\x1b[38;5;256m",   "\x1b[1:2m",
+                               "\x1b[38;7;1m",   "\x1b[?1m"};
+  for (const char* bytes : wrong) {
+    TerminalInterpreter t(kXterm);
+    t.feed(bytes);
+    EXPECT_NE(t.error(), "") << bytes + 1;
+  }
+}
+
+TEST(TerminalInterpreter, ErasedCellsTakeTheCurrentBackgroundOnly) {
+  TerminalInterpreter t(kXterm);
+  t.feed("abc\x1b[1;7;33;44m\r\x1b[K\x1b[2;1H\x1b[@");
+  ASSERT_EQ(t.error(), "");
+  for (int row : {1, 2}) {
+    EXPECT_EQ(t.cell(row, 1), pen(kDefault, indexed(4))) << "row " << row;
+  }
+}
+
+// --- The alternate character set ---
+
+TEST(TerminalInterpreter, AlternateCharacterSet) {
+  struct Row {
+    const char* name;
+    std::string bytes;
+    std::vector<bool> alternate;  // of the cells from column 1 on, each showing 'q'
+  };
+  const Row rows[] = {
+      {"ESC ( 0 draws lines in G0, ESC ( B ends it", "q\x1b(0q\x1b(Bq", {false, true, false}},
+      {"SO draws with G1 once it holds the lines", "\x1b)0q\x0eq\x0fq", {false, true, false}},
+      {"SO with G1 still ASCII draws letters", "\x0eq\x0fq", {false, false}},
+      {"SI shows G0 even when G0 is the line set", "\x1b(0\x0eq\x0fq\x1b(B", {false, true}},
+  };
+  for (const Row& row : rows) {
+    TerminalInterpreter t(kLatin1);
+    t.feed(row.bytes);
+    ASSERT_EQ(t.error(), "") << row.name;
+    for (std::size_t i = 0; i < row.alternate.size(); ++i) {
+      const ScreenCell& cell = t.cell(1, static_cast<int>(i) + 1);
+      EXPECT_EQ(cell.glyph, U'q') << row.name << ", column " << i + 1;
+      EXPECT_EQ(cell.alternate, row.alternate[i]) << row.name << ", column " << i + 1;
+    }
+    EXPECT_EQ(t.alternate_set_in_use(), false) << row.name;
+  }
+}
+
+TEST(TerminalInterpreter, ModesAnEarlierProgramMayHaveLeft) {
+  TerminalInterpreter t(kXterm);
+  t.feed("\x1b[5;20r\x1b[4h\x1b[?7l\x1b[?6h\x1b(0\x1b[?5h\x1b[?25l");
+  ASSERT_EQ(t.error(), "");
+  EXPECT_EQ(t.region_top(), 5);
+  EXPECT_EQ(t.region_bottom(), 20);
+  EXPECT_TRUE(t.insert_mode());
+  EXPECT_FALSE(t.autowrap());
+  EXPECT_TRUE(t.origin_mode());
+  EXPECT_TRUE(t.alternate_set_in_use());
+  EXPECT_TRUE(t.screen_reversed());
+  EXPECT_FALSE(t.cursor_visible());
+  t.feed("\x1b[r\x1b[4l\x1b[?7h\x1b[?6l\x1b(B\x1b[?5l\x1b[?12l\x1b[?25h");
+  ASSERT_EQ(t.error(), "");
+  EXPECT_EQ(t.region_top(), 1);
+  EXPECT_EQ(t.region_bottom(), 25);
+  EXPECT_FALSE(t.insert_mode());
+  EXPECT_TRUE(t.autowrap());
+  EXPECT_FALSE(t.origin_mode());
+  EXPECT_FALSE(t.alternate_set_in_use());
+  EXPECT_FALSE(t.screen_reversed());
+  EXPECT_TRUE(t.cursor_visible());
+}
+
+}  // namespace
+}  // namespace pagorin::reference
