@@ -1,0 +1,622 @@
+// The frame renderer against the reference terminal: whatever frames and whatever
+// terminal, the bytes it sends make the terminal show the console exactly, with the
+// cursor where the console has it, and the screen never scrolls as a whole.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "checks/byte_source.h"
+#include "checks/checks.h"
+#include "reference/terminal_interpreter.h"
+#include "screen/console_cells.h"
+#include "screen/cp437.h"
+#include "terminal/cell_style.h"
+#include "terminal/frame_renderer.h"
+#include "terminal/terminal_caps.h"
+
+namespace pagorin::fuzz {
+namespace {
+
+using reference::ScreenCell;
+using reference::TerminalColour;
+using reference::TerminalInterpreter;
+using reference::TerminalKind;
+
+constexpr int kTextTop = 2;  // rows 2 to 25 scroll; row 1 is the bar
+constexpr int kPendingColumn = kScreenColumns + 1;
+constexpr std::size_t kMostFrames = 8;
+constexpr std::size_t kShownBytes = 3000;
+
+// The PC palette in the terminal's colour numbers (cell_style's), as 0xRRGGBB.
+constexpr std::array<int, 16> kPalette = {
+    0x000000, 0xaa0000, 0x00aa00, 0xaa5500, 0x0000aa, 0xaa00aa, 0x00aaaa, 0xaaaaaa,
+    0x555555, 0xff5555, 0x55ff55, 0xffff55, 0x5555ff, 0xff55ff, 0x55ffff, 0xffffff};
+
+// The VT100 line-drawing letters a description's acsc may name.
+constexpr std::string_view kAcscLetters = "+,-.0`afghijklmnopqrstuvwxyz{|}~";
+
+// --- Terminals --------------------------------------------------------------------
+
+enum class Family : uint8_t {
+  kXterm,       // scroll region, ind/ri, rmam/smam, am+xenl, 16 colours, civis
+  kAnsi,        // no scroll region: dl1/il1; am without xenl; ich1; no civis
+  kMinimal,     // no scrolling at all, no rmam, no insert; a cursor address of its own shape
+  kEightBold,   // 8 colours, the bright ones as bold
+  kMonochrome,  // attributes only
+  kDirect,      // the PC palette as RGB
+  kNotUtf8,     // another locale: line drawing from the alternate set, ASCII otherwise
+  kCount,
+};
+
+const char* family_name(Family f) {
+  static const char* const kNames[] = {"xterm-like", "ansi-like",  "minimal",    "8-colour bold",
+                                       "monochrome", "direct-colour", "not UTF-8"};
+  return kNames[static_cast<int>(f)];
+}
+
+struct Terminal {
+  Family family;
+  TerminalCaps caps;
+  TerminalKind kind;
+  bool rgb = false;  // colours go out as RGB values
+  // What an earlier program left behind: bytes the terminal took before ours.
+  std::string leftovers;
+};
+
+std::string sgr(const std::string& params) { return "\x1b[" + params + "m"; }
+
+// The colour strings of a 16-colour description (SGR 30-37 and 90-97, 40-47 and
+// 100-107), or of a 256-colour one (38;5;n and 48;5;n).
+void sixteen_colours(TerminalCaps& caps, bool indexed) {
+  caps.depth = ColourDepth::kSixteen;
+  for (int t = 0; t < 16; ++t) {
+    if (indexed) {
+      caps.foreground[t] = sgr("38;5;" + std::to_string(t));
+      caps.background[t] = sgr("48;5;" + std::to_string(t));
+    } else {
+      caps.foreground[t] = sgr(std::to_string(t < 8 ? 30 + t : 90 + t - 8));
+      caps.background[t] = sgr(std::to_string(t < 8 ? 40 + t : 100 + t - 8));
+    }
+  }
+}
+
+void rgb_colours(TerminalCaps& caps, bool colons) {
+  caps.depth = ColourDepth::kSixteen;
+  const char* const sep = colons ? ":" : ";";
+  for (int t = 0; t < 16; ++t) {
+    const int v = kPalette[t];
+    const std::string rgb = std::to_string(v >> 16) + sep + std::to_string((v >> 8) & 255) +
+                            sep + std::to_string(v & 255);
+    const std::string space = colons ? "2::" : "2;";
+    caps.foreground[t] = sgr(std::string("38") + sep + space + rgb);
+    caps.background[t] = sgr(std::string("48") + sep + space + rgb);
+  }
+}
+
+// What every family shares: an ECMA-48 terminal with the ordinary cursor moves.
+TerminalCaps ecma48_terminal() {
+  TerminalCaps caps;
+  caps.cursor_address.prefix = "\x1b[";
+  caps.cursor_address.separator = ";";
+  caps.cursor_address.suffix = "H";
+  caps.cursor_down = "\n";
+  caps.cursor_left = "\b";
+  caps.cursor_right_by = {.prefix = "\x1b[", .suffix = "C"};
+  caps.clear_screen = "\x1b[H\x1b[2J";
+  caps.attributes_off = "\x1b(B\x1b[m";
+  caps.bold = sgr("1");
+  caps.blink = sgr("5");
+  caps.reverse = sgr("7");
+  caps.joinable_sgr = true;
+  caps.ecma48 = true;
+  caps.keypad_on = "\x1b[?1h\x1b=";
+  caps.keypad_off = "\x1b[?1l\x1b>";
+  return caps;
+}
+
+void with_scroll_region(TerminalCaps& caps) {
+  caps.scroll_region_text_rows = "\x1b[2;25r";
+  caps.scroll_region_all = "\x1b[1;25r";
+  caps.scroll_forward = "\n";
+  caps.scroll_reverse = "\x1bM";
+}
+
+void with_right_edge(TerminalCaps& caps) {
+  caps.auto_margins = true;
+  caps.eat_newline_glitch = true;
+  caps.autowrap_off = "\x1b[?7l";
+  caps.autowrap_on = "\x1b[?7h";
+  caps.insert_character = "\x1b[1@";
+  caps.insert_mode_on = "\x1b[4h";
+  caps.insert_mode_off = "\x1b[4l";
+}
+
+void with_cursor_hiding(TerminalCaps& caps) {
+  caps.cursor_invisible = "\x1b[?25l";
+  caps.cursor_normal = "\x1b[?12l\x1b[?25h";
+}
+
+// The alternate set's letters: each the byte the terminal draws it with, or none.
+void alternate_set(TerminalCaps& caps, ByteSource& in) {
+  const uint8_t how = in.byte();
+  if ((how & 1) != 0) {  // the VT100's way: G1 holds the line set, SO and SI switch to it
+    caps.enable_alt_charset = "\x1b)0";
+    caps.enter_alt_charset = "\x0e";
+    caps.exit_alt_charset = "\x0f";
+  } else {
+    caps.enter_alt_charset = "\x1b(0";
+    caps.exit_alt_charset = "\x1b(B";
+  }
+  const uint8_t missing = in.byte();  // letters the description leaves out, one in 8
+  const bool own_bytes = (how & 2) != 0;
+  for (std::size_t i = 0; i < kAcscLetters.size(); ++i) {
+    const char letter = kAcscLetters[i];
+    if ((missing & (1 << (i % 8))) != 0 && (how & 4) != 0) continue;
+    // A description may draw a letter with another byte of its set.
+    caps.alt_charset[letter] = own_bytes ? static_cast<char>('!' + in.byte() % 94) : letter;
+  }
+}
+
+// The fuzzer's first bytes: the family, then capabilities taken away or changed.
+Terminal choose_terminal(ByteSource& in) {
+  Terminal t;
+  t.family = static_cast<Family>(in.byte() % static_cast<int>(Family::kCount));
+  TerminalCaps& caps = t.caps;
+  caps = ecma48_terminal();
+  switch (t.family) {
+    case Family::kXterm:
+      with_scroll_region(caps);
+      caps.delete_line = "\x1b[M";
+      caps.insert_line = "\x1b[L";
+      with_right_edge(caps);
+      with_cursor_hiding(caps);
+      sixteen_colours(caps, false);
+      break;
+    case Family::kAnsi:
+      caps.scroll_forward = "\n";  // with no region they would scroll the whole screen
+      caps.scroll_reverse = "\x1bM";
+      caps.delete_line = "\x1b[M";
+      caps.insert_line = "\x1b[L";
+      caps.auto_margins = true;
+      caps.insert_character = "\x1b[@";
+      caps.attributes_off = "\x1b[0m";
+      caps.joinable_sgr = false;
+      sixteen_colours(caps, false);
+      break;
+    case Family::kMinimal:
+      // Its cursor address has a shape of its own (three digits each), kept as a table.
+      for (int r = 0; r < kScreenRows; ++r) {
+        for (int c = 0; c < kScreenColumns; ++c) {
+          char text[16];
+          std::snprintf(text, sizeof text, "\x1b[%03d;%03dH", r + 1, c + 1);
+          caps.cursor_address.table.push_back(text);
+        }
+      }
+      caps.cursor_down = "\x1b[B";
+      caps.cursor_right_by = {};
+      caps.clear_screen = "\x1b[H\x1b[J";
+      caps.attributes_off = "\x1b[m";
+      caps.auto_margins = true;
+      caps.joinable_sgr = false;
+      sixteen_colours(caps, false);
+      break;
+    case Family::kEightBold:
+      with_scroll_region(caps);
+      with_right_edge(caps);
+      with_cursor_hiding(caps);
+      caps.depth = ColourDepth::kEightBold;
+      for (int c = 0; c < 8; ++c) {
+        caps.foreground[c] = sgr(std::to_string(30 + c));
+        caps.background[c] = sgr(std::to_string(40 + c));
+      }
+      break;
+    case Family::kMonochrome:
+      with_scroll_region(caps);
+      with_right_edge(caps);
+      with_cursor_hiding(caps);
+      caps.depth = ColourDepth::kMonochrome;
+      break;
+    case Family::kDirect:
+      with_scroll_region(caps);
+      with_right_edge(caps);
+      with_cursor_hiding(caps);
+      rgb_colours(caps, (in.byte() & 1) != 0);
+      t.rgb = true;
+      break;
+    case Family::kNotUtf8:
+      with_scroll_region(caps);
+      caps.delete_line = "\x1b[M";
+      caps.insert_line = "\x1b[L";
+      with_right_edge(caps);
+      with_cursor_hiding(caps);
+      sixteen_colours(caps, false);
+      caps.utf8 = false;
+      alternate_set(caps, in);
+      break;
+    case Family::kCount:
+      break;
+  }
+
+  // Within the family: each bit takes a capability away or changes its form.
+  const uint8_t drop = in.byte();
+  if ((drop & 0x01) != 0) {
+    caps.cursor_invisible.clear();
+    caps.cursor_normal.clear();
+  }
+  if ((drop & 0x02) != 0) {
+    caps.autowrap_off.clear();
+    caps.autowrap_on.clear();
+  }
+  if ((drop & 0x04) != 0) caps.insert_character.clear();
+  if ((drop & 0x08) != 0) {
+    caps.insert_mode_on.clear();
+    caps.insert_mode_off.clear();
+  }
+  if ((drop & 0x10) != 0) {
+    caps.scroll_region_text_rows.clear();
+    caps.scroll_region_all.clear();
+  }
+  if ((drop & 0x20) != 0) {
+    caps.delete_line.clear();
+    caps.insert_line.clear();
+  }
+  if ((drop & 0x40) != 0) caps.eat_newline_glitch = !caps.eat_newline_glitch;
+  if ((drop & 0x80) != 0) caps.auto_margins = !caps.auto_margins;
+  const uint8_t change = in.byte();
+  if ((change & 0x01) != 0) caps.joinable_sgr = !caps.joinable_sgr;
+  if ((change & 0x02) != 0) caps.cursor_down = caps.cursor_down == "\n" ? "\x1b[B" : "\n";
+  if ((change & 0x04) != 0) caps.cursor_left = "\x1b[D";
+  if ((change & 0x08) != 0) caps.cursor_right_by = {};
+  if ((change & 0x10) != 0) caps.scroll_forward = "\x1b" "D";
+  if ((change & 0x20) != 0 && caps.depth == ColourDepth::kSixteen && !t.rgb) {
+    sixteen_colours(caps, true);
+  }
+  if ((change & 0x40) != 0) caps.clear_screen = "\x1b[2J\x1b[H";
+  if ((change & 0x80) != 0) caps.attributes_off = "\x1b[0m";
+  if (!caps.auto_margins) caps.eat_newline_glitch = false;
+
+  t.kind = {.auto_margins = caps.auto_margins,
+            .eat_newline_glitch = caps.eat_newline_glitch,
+            .utf8 = caps.utf8};
+
+  // What an earlier program may have left, as far as the description can undo it.
+  const uint8_t left = in.byte();
+  std::string& l = t.leftovers;
+  l = "\x1b[9;9Hleft over";
+  if ((left & 0x01) != 0 && !caps.scroll_region_all.empty()) l += "\x1b[5;20r";
+  if ((left & 0x02) != 0 && !caps.insert_mode_off.empty()) l += "\x1b[4h";
+  if ((left & 0x04) != 0 && !caps.autowrap_on.empty()) l += "\x1b[?7l";
+  if ((left & 0x08) != 0) l += sgr("1;5;7;31;42");
+  if (caps.ecma48) {
+    if ((left & 0x10) != 0) l += "\x1b[?6h";
+    if ((left & 0x20) != 0) l += "\x1b(0";
+    if ((left & 0x40) != 0) l += "\x1b)0\x0e";
+    if ((left & 0x80) != 0) l += "\x1b[?5h";
+  }
+  return t;
+}
+
+// Whether the description allows writing the bottom right cell without scrolling: no
+// automatic margins, or autowrap turned off around it, or an insert to push it there.
+bool bottom_right_required(const TerminalCaps& caps) {
+  return !caps.auto_margins || !caps.autowrap_off.empty() || !caps.insert_character.empty() ||
+         (!caps.insert_mode_on.empty() && !caps.insert_mode_off.empty());
+}
+
+// --- Frames -----------------------------------------------------------------------
+
+Cell colour_cell(uint8_t byte, ByteSource& in) {
+  const uint8_t fg = in.byte() % 32;
+  const uint8_t bg = in.byte() % 16;
+  return {byte, fg, bg};
+}
+
+int row_from(ByteSource& in) { return in.byte() % kScreenRows; }
+int column_from(ByteSource& in) { return in.byte() % kScreenColumns; }
+
+// A text in one colour from (row, column) on, as far as the row goes.
+void put_text(CellRow& row, int column, ByteSource& in) {
+  const Cell colours = colour_cell(' ', in);
+  for (char c : in.text(kScreenColumns)) {
+    if (column >= kScreenColumns) break;
+    row[column++] = {static_cast<uint8_t>(c), colours.fg, colours.bg};
+  }
+}
+
+// A row of the console: blank in a colour, then a text on it.
+CellRow new_row(ByteSource& in) {
+  CellRow row;
+  row.fill(colour_cell(' ', in));
+  put_text(row, column_from(in), in);
+  return row;
+}
+
+// A frame in the PC's line drawing, blank inside, as the help box is drawn.
+void draw_box(CellGrid& cells, ByteSource& in) {
+  const int top = row_from(in);
+  const int left = column_from(in);
+  const int bottom = std::min(kScreenRows - 1, top + 1 + in.byte() % kScreenRows);
+  const int right = std::min(kScreenColumns - 1, left + 1 + in.byte() % kScreenColumns);
+  const Cell colours = colour_cell(' ', in);
+  for (int r = top; r <= bottom; ++r) {
+    for (int c = left; c <= right; ++c) {
+      uint8_t b = ' ';
+      if (r == top || r == bottom) b = static_cast<uint8_t>(glyph::kHorizontal);
+      if (c == left || c == right) b = static_cast<uint8_t>(glyph::kVertical);
+      if (r == top && c == left) b = static_cast<uint8_t>(glyph::kTopLeft);
+      if (r == top && c == right) b = static_cast<uint8_t>(glyph::kTopRight);
+      if (r == bottom && c == left) b = static_cast<uint8_t>(glyph::kBottomLeft);
+      if (r == bottom && c == right) b = static_cast<uint8_t>(glyph::kBottomRight);
+      cells[r][c] = {b, colours.fg, colours.bg};
+    }
+  }
+}
+
+void change_cells(CellGrid& cells, ByteSource& in) {
+  const int n = 1 + in.byte() % 8;
+  for (int i = 0; i < n; ++i) {
+    const int r = row_from(in);
+    const int c = column_from(in);
+    cells[r][c] = colour_cell(in.byte(), in);
+  }
+}
+
+void place_cursor(Frame& frame, ByteSource& in) {
+  frame.cursor_row = 1 + row_from(in);
+  frame.cursor_column = 1 + in.byte() % kPendingColumn;
+}
+
+// A whole console from the bytes: the bar and the text rows each in their colours,
+// then runs of text, cells of any byte and colour, and boxes.
+Frame new_frame(ByteSource& in) {
+  Frame frame;
+  frame.cells[0].fill(colour_cell(static_cast<uint8_t>(glyph::kFullBlock), in));
+  const Cell text = colour_cell(' ', in);
+  for (int r = 1; r < kScreenRows; ++r) frame.cells[r].fill(text);
+  const int pieces = in.byte() % 16;
+  for (int i = 0; i < pieces; ++i) {
+    switch (in.byte() % 4) {
+      case 0: {
+        const int row = row_from(in);
+        put_text(frame.cells[row], column_from(in), in);
+        break;
+      }
+      case 1: {  // a row of cells of their own, a byte for each
+        CellRow& row = frame.cells[row_from(in)];
+        for (Cell& cell : row) {
+          const uint8_t b = in.byte();
+          const uint8_t colours = in.byte();
+          cell = {b, static_cast<uint8_t>(colours & 31), static_cast<uint8_t>(colours >> 4)};
+        }
+        break;
+      }
+      case 2:
+        draw_box(frame.cells, in);
+        break;
+      default:
+        change_cells(frame.cells, in);
+        break;
+    }
+  }
+  place_cursor(frame, in);
+  return frame;
+}
+
+// The next frame, mostly as the viewer makes one from the last: the text rows moved by
+// a line with a new one coming in, a few cells or a row changed, a box drawn over it.
+Frame next_frame(const Frame& shown, ByteSource& in) {
+  const uint8_t how = in.byte();
+  Frame next = shown;
+  CellGrid& cells = next.cells;
+  switch (how % 8) {
+    case 0:  // the text rows up a line
+    case 1:  // ... and the bar's read-out changed with them
+      std::move(cells.begin() + kTextTop, cells.end(), cells.begin() + kTextTop - 1);
+      cells[kScreenRows - 1] = new_row(in);
+      if (how % 8 == 1) put_text(cells[0], column_from(in), in);
+      break;
+    case 2:  // the text rows down a line
+      std::move_backward(cells.begin() + kTextTop - 1, cells.end() - 1, cells.end());
+      cells[kTextTop - 1] = new_row(in);
+      break;
+    case 3:
+      change_cells(cells, in);
+      break;
+    case 4: {
+      const int row = row_from(in);
+      cells[row] = new_row(in);
+      break;
+    }
+    case 5:
+      draw_box(cells, in);
+      break;
+    case 6:
+      next = new_frame(in);
+      break;
+    default:
+      break;  // the same frame again
+  }
+  if ((how & 0x08) != 0) change_cells(cells, in);
+  place_cursor(next, in);
+  return next;
+}
+
+// --- What the terminal must show ---------------------------------------------------
+
+TerminalColour terminal_colour(int number, bool rgb) {
+  if (number < 0) return {};
+  if (rgb) return {TerminalColour::kRgb, kPalette[number]};
+  return {TerminalColour::kIndexed, number};
+}
+
+ScreenCell expected_cell(const Cell& cell, const Terminal& t) {
+  const CellStyle style = cell_style(cell, t.caps.depth);
+  ScreenCell shown;
+  shown.fg = terminal_colour(style.fg, t.rgb);
+  shown.bg = terminal_colour(style.bg, t.rgb);
+  shown.bold = style.bold;
+  shown.blink = style.blink;
+  shown.reverse = style.reverse;
+  if (t.caps.utf8) {
+    shown.glyph = cp437_glyph(cell.byte);
+    return shown;
+  }
+  const char letter = cp437_line_drawing(cell.byte);
+  const char drawn = letter == 0 ? 0 : t.caps.alt_charset[static_cast<unsigned char>(letter)];
+  if (drawn != 0 && !t.caps.enter_alt_charset.empty()) {
+    shown.glyph = static_cast<unsigned char>(drawn);
+    shown.alternate = true;
+  } else {
+    shown.glyph = static_cast<unsigned char>(cp437_ascii_stand_in(cell.byte));
+  }
+  return shown;
+}
+
+std::string colour_text(const TerminalColour& c) {
+  if (c.kind == TerminalColour::kDefault) return "default";
+  if (c.kind == TerminalColour::kIndexed) return std::to_string(c.value);
+  char text[16];
+  std::snprintf(text, sizeof text, "#%06x", c.value);
+  return text;
+}
+
+std::string cell_text(const ScreenCell& c) {
+  std::string text = c.alternate ? "line-drawing letter " : "U+";
+  char number[16];
+  std::snprintf(number, sizeof number, c.alternate ? "'%c'" : "%04X",
+                static_cast<unsigned>(c.glyph));
+  text += number;
+  text += " in " + colour_text(c.fg) + "/" + colour_text(c.bg);
+  if (c.bold) text += " bold";
+  if (c.blink) text += " blink";
+  if (c.reverse) text += " reverse";
+  return text;
+}
+
+// The bytes as C would write them, cut at kShownBytes.
+std::string escaped(std::string_view bytes) {
+  std::string text;
+  for (char ch : bytes.substr(0, kShownBytes)) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b == 0x1b) {
+      text += "\\e";
+    } else if (b >= 0x20 && b < 0x7f && b != '\\') {
+      text += ch;
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", b);
+      text += hex;
+    }
+  }
+  if (bytes.size() > kShownBytes) text += "...";
+  return text;
+}
+
+std::string position(int row, int column) {
+  return "row " + std::to_string(row) + " column " + std::to_string(column);
+}
+
+// The first way the terminal differs from what `frame` must leave on it.
+std::string compare(const TerminalInterpreter& term, const Frame& frame, const Terminal& t) {
+  if (!term.error().empty()) return term.error();
+  if (term.top_row_moves() != 0) {
+    return "row 1 moved " + std::to_string(term.top_row_moves()) + " times: the screen scrolled";
+  }
+  const bool bottom_right = bottom_right_required(t.caps);
+  for (int r = 1; r <= kScreenRows; ++r) {
+    for (int c = 1; c <= kScreenColumns; ++c) {
+      if (r == kScreenRows && c == kScreenColumns && !bottom_right) continue;
+      const ScreenCell want = expected_cell(frame.cells[r - 1][c - 1], t);
+      const ScreenCell& got = term.cell(r, c);
+      if (!(got == want)) {
+        return position(r, c) + " shows " + cell_text(got) + ", expected " + cell_text(want);
+      }
+    }
+  }
+  const bool hidden = !t.caps.cursor_invisible.empty();
+  const int row = hidden ? frame.cursor_row : kScreenRows;
+  const int column = hidden ? std::min(frame.cursor_column, kScreenColumns) : kScreenColumns;
+  if (term.cursor_row() != row || term.cursor_column() != column) {
+    return "the cursor is at " + position(term.cursor_row(), term.cursor_column()) +
+           ", expected " + position(row, column);
+  }
+  if (hidden && term.cursor_visible()) return "the cursor shows";
+  const int region_top = t.caps.scroll_region_text_rows.empty() ? 1 : kTextTop;
+  if (term.region_top() != region_top || term.region_bottom() != kScreenRows) {
+    return "the scroll region is rows " + std::to_string(term.region_top()) + " to " +
+           std::to_string(term.region_bottom()) + ", expected " + std::to_string(region_top) +
+           " to 25";
+  }
+  if (term.insert_mode()) return "insert mode is left on";
+  if (term.origin_mode()) return "origin mode is left on";
+  if (term.screen_reversed()) return "the whole screen is left reversed";
+  if (term.alternate_set_in_use()) return "the alternate character set is left on";
+  return {};
+}
+
+// After the closing sequence: the cells stay, the cursor is at the start of the row
+// below the console's cursor, and the terminal is back in its ordinary modes.
+std::string compare_closed(const TerminalInterpreter& term, const Frame& last,
+                           const Terminal& t) {
+  if (!term.error().empty()) return term.error();
+  const int row = std::min(last.cursor_row + 1, kScreenRows);
+  if (term.cursor_row() != row || term.cursor_column() != 1) {
+    return "the cursor is at " + position(term.cursor_row(), term.cursor_column()) +
+           ", expected " + position(row, 1);
+  }
+  if (!(term.pen() == ScreenCell{})) return "attributes are left on: " + cell_text(term.pen());
+  if (term.region_top() != 1 || term.region_bottom() != kScreenRows) {
+    return "the scroll region is left at rows " + std::to_string(term.region_top()) + " to " +
+           std::to_string(term.region_bottom());
+  }
+  if (!t.caps.cursor_normal.empty() && !term.cursor_visible()) return "the cursor stays hidden";
+  if (term.insert_mode()) return "insert mode is left on";
+  if (term.alternate_set_in_use()) return "the alternate character set is left on";
+  return {};
+}
+
+}  // namespace
+
+std::string check_frame_renderer(std::string_view input) {
+  ByteSource in(input);
+  const Terminal t = choose_terminal(in);
+  const std::string where = std::string(family_name(t.family)) + " terminal, ";
+  TerminalInterpreter term(t.kind);
+  term.feed(t.leftovers);
+  if (!term.error().empty()) return where + "left over: " + term.error();
+
+  const std::string opening = opening_sequence(t.caps);
+  term.feed(opening);
+  if (!term.error().empty()) {
+    return where + "opening sequence: " + term.error() + "; it was \"" + escaped(opening) + "\"";
+  }
+  // The first frame on a terminal of unknown content, then each next one over the last.
+  Frame shown = new_frame(in);
+  std::string bytes;
+  render_frame(nullptr, shown, t.caps, bytes);
+  for (std::size_t n = 1;; ++n) {
+    term.feed(bytes);
+    const std::string failure = compare(term, shown, t);
+    if (!failure.empty()) {
+      return where + "frame " + std::to_string(n) + ": " + failure + "; the renderer sent \"" +
+             escaped(bytes) + "\"";
+    }
+    if (in.empty() || n == kMostFrames) break;
+    const Frame next = next_frame(shown, in);
+    bytes.clear();
+    render_frame(&shown, next, t.caps, bytes);
+    shown = next;
+  }
+  const std::string closing = closing_sequence(t.caps, &shown);
+  term.feed(closing);
+  const std::string failure = compare_closed(term, shown, t);
+  if (!failure.empty()) {
+    return where + "closing sequence: " + failure + "; it was \"" + escaped(closing) + "\"";
+  }
+  return {};
+}
+
+}  // namespace pagorin::fuzz
