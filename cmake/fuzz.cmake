@@ -15,6 +15,7 @@ add_library(pagorin_fuzz_checks STATIC
   ${PAGORIN_FUZZ_DIR}/checks/line_reader_check.cpp
   ${PAGORIN_FUZZ_DIR}/checks/console_write_check.cpp
   ${PAGORIN_FUZZ_DIR}/checks/key_decoder_check.cpp
+  ${PAGORIN_FUZZ_DIR}/checks/frame_renderer_check.cpp
   ${PAGORIN_FUZZ_DIR}/reference/command_line.cpp
   ${PAGORIN_FUZZ_DIR}/reference/console_model.cpp
   ${PAGORIN_FUZZ_DIR}/reference/line_cutter.cpp
@@ -47,6 +48,7 @@ if(PAGORIN_FUZZ)
     fuzz_line_reader=check_line_reader
     fuzz_console_write=check_console_writes
     fuzz_key_decoder=check_key_decoder
+    fuzz_frame_renderer=check_frame_renderer
   )
   foreach(entry ${PAGORIN_FUZZ_TARGETS})
     string(REPLACE "=" ";" pair ${entry})
@@ -60,5 +62,5 @@ if(PAGORIN_FUZZ)
   endforeach()
   add_custom_target(fuzz_targets DEPENDS fuzz_command_text fuzz_option_number
                                          fuzz_line_reader fuzz_console_write
-                                         fuzz_key_decoder)
+                                         fuzz_key_decoder fuzz_frame_renderer)
 endif()

@@ -8,7 +8,8 @@
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_CXX ?= clang++
-FUZZ_TARGETS ?= command_text option_number line_reader console_write key_decoder
+FUZZ_TARGETS ?= command_text option_number line_reader console_write key_decoder \
+  frame_renderer
 # Each input must be done in this many seconds, or it counts as a hang.
 FUZZ_INPUT_TIMEOUT ?= 10
 

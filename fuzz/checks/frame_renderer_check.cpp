@@ -557,12 +557,13 @@ std::string compare(const TerminalInterpreter& term, const Frame& frame, const T
   return {};
 }
 
-// After the closing sequence: the cells stay, the cursor is at the start of the row
-// below the console's cursor, and the terminal is back in its ordinary modes.
+// After the closing sequence the cursor is at the start of a row that holds nothing the
+// console wrote: the console cursor's own row when it is in column 1, else the row below
+// (a new one when that is past the last row); the terminal is back in its ordinary modes.
 std::string compare_closed(const TerminalInterpreter& term, const Frame& last,
                            const Terminal& t) {
   if (!term.error().empty()) return term.error();
-  const int row = std::min(last.cursor_row + 1, kScreenRows);
+  const int row = std::min(last.cursor_row + (last.cursor_column != 1 ? 1 : 0), kScreenRows);
   if (term.cursor_row() != row || term.cursor_column() != 1) {
     return "the cursor is at " + position(term.cursor_row(), term.cursor_column()) +
            ", expected " + position(row, 1);

@@ -35,6 +35,7 @@ const Target kTargets[] = {
     {"line_reader", fuzz::check_line_reader},
     {"console_write", fuzz::check_console_writes},
     {"key_decoder", fuzz::check_key_decoder},
+    {"frame_renderer", fuzz::check_frame_renderer},
 };
 // clang-format on
 
