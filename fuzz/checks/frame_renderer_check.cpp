@@ -300,9 +300,11 @@ Terminal choose_terminal(ByteSource& in) {
 }
 
 // Whether the description allows writing the bottom right cell without scrolling: no
-// automatic margins, or autowrap turned off around it, or an insert to push it there.
+// automatic margins, or a wrap that waits for the next glyph (xenl), or autowrap turned
+// off around it, or an insert to push it there.
 bool bottom_right_required(const TerminalCaps& caps) {
-  return !caps.auto_margins || !caps.autowrap_off.empty() || !caps.insert_character.empty() ||
+  return !caps.auto_margins || caps.eat_newline_glitch || !caps.autowrap_off.empty() ||
+         !caps.insert_character.empty() ||
          (!caps.insert_mode_on.empty() && !caps.insert_mode_off.empty());
 }
 
