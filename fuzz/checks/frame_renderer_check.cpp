@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "checks/byte_source.h"
 #include "checks/checks.h"
@@ -96,7 +97,8 @@ void rgb_colours(TerminalCaps& caps, bool colons) {
   }
 }
 
-// What every family shares: an ECMA-48 terminal with the ordinary cursor moves.
+// What every family shares: an ECMA-48 terminal with the ordinary cursor moves, and
+// nothing else.
 TerminalCaps ecma48_terminal() {
   TerminalCaps caps;
   caps.cursor_address.prefix = "\x1b[";
@@ -117,14 +119,16 @@ TerminalCaps ecma48_terminal() {
   return caps;
 }
 
-void with_scroll_region(TerminalCaps& caps) {
+// The xterm-like description the other families start from: a scroll region with ind
+// and ri, dl1 and il1, am and xenl, rmam and smam, inserts, 16 colours, civis.
+TerminalCaps xterm_terminal() {
+  TerminalCaps caps = ecma48_terminal();
   caps.scroll_region_text_rows = "\x1b[2;25r";
   caps.scroll_region_all = "\x1b[1;25r";
   caps.scroll_forward = "\n";
   caps.scroll_reverse = "\x1bM";
-}
-
-void with_right_edge(TerminalCaps& caps) {
+  caps.delete_line = "\x1b[M";
+  caps.insert_line = "\x1b[L";
   caps.auto_margins = true;
   caps.eat_newline_glitch = true;
   caps.autowrap_off = "\x1b[?7l";
@@ -132,11 +136,10 @@ void with_right_edge(TerminalCaps& caps) {
   caps.insert_character = "\x1b[1@";
   caps.insert_mode_on = "\x1b[4h";
   caps.insert_mode_off = "\x1b[4l";
-}
-
-void with_cursor_hiding(TerminalCaps& caps) {
   caps.cursor_invisible = "\x1b[?25l";
   caps.cursor_normal = "\x1b[?12l\x1b[?25h";
+  sixteen_colours(caps, false);
+  return caps;
 }
 
 // The alternate set's letters: each the byte the terminal draws it with, or none.
@@ -160,20 +163,26 @@ void alternate_set(TerminalCaps& caps, ByteSource& in) {
   }
 }
 
+// Capabilities a description may lack, in pairs that come and go together.
+using CapsString = std::string TerminalCaps::*;
+constexpr std::pair<CapsString, CapsString> kDroppable[] = {
+    {&TerminalCaps::cursor_invisible, &TerminalCaps::cursor_normal},
+    {&TerminalCaps::autowrap_off, &TerminalCaps::autowrap_on},
+    {&TerminalCaps::insert_character, &TerminalCaps::insert_character},
+    {&TerminalCaps::insert_mode_on, &TerminalCaps::insert_mode_off},
+    {&TerminalCaps::scroll_region_text_rows, &TerminalCaps::scroll_region_all},
+    {&TerminalCaps::delete_line, &TerminalCaps::insert_line},
+};
+
 // The fuzzer's first bytes: the family, then capabilities taken away or changed.
 Terminal choose_terminal(ByteSource& in) {
   Terminal t;
   t.family = static_cast<Family>(in.byte() % static_cast<int>(Family::kCount));
   TerminalCaps& caps = t.caps;
-  caps = ecma48_terminal();
+  caps = t.family == Family::kAnsi || t.family == Family::kMinimal ? ecma48_terminal()
+                                                                   : xterm_terminal();
   switch (t.family) {
     case Family::kXterm:
-      with_scroll_region(caps);
-      caps.delete_line = "\x1b[M";
-      caps.insert_line = "\x1b[L";
-      with_right_edge(caps);
-      with_cursor_hiding(caps);
-      sixteen_colours(caps, false);
       break;
     case Family::kAnsi:
       caps.scroll_forward = "\n";  // with no region they would scroll the whole screen
@@ -204,35 +213,24 @@ Terminal choose_terminal(ByteSource& in) {
       sixteen_colours(caps, false);
       break;
     case Family::kEightBold:
-      with_scroll_region(caps);
-      with_right_edge(caps);
-      with_cursor_hiding(caps);
       caps.depth = ColourDepth::kEightBold;
+      caps.foreground = {};
+      caps.background = {};
       for (int c = 0; c < 8; ++c) {
         caps.foreground[c] = sgr(std::to_string(30 + c));
         caps.background[c] = sgr(std::to_string(40 + c));
       }
       break;
     case Family::kMonochrome:
-      with_scroll_region(caps);
-      with_right_edge(caps);
-      with_cursor_hiding(caps);
       caps.depth = ColourDepth::kMonochrome;
+      caps.foreground = {};
+      caps.background = {};
       break;
     case Family::kDirect:
-      with_scroll_region(caps);
-      with_right_edge(caps);
-      with_cursor_hiding(caps);
       rgb_colours(caps, (in.byte() & 1) != 0);
       t.rgb = true;
       break;
     case Family::kNotUtf8:
-      with_scroll_region(caps);
-      caps.delete_line = "\x1b[M";
-      caps.insert_line = "\x1b[L";
-      with_right_edge(caps);
-      with_cursor_hiding(caps);
-      sixteen_colours(caps, false);
       caps.utf8 = false;
       alternate_set(caps, in);
       break;
@@ -242,26 +240,11 @@ Terminal choose_terminal(ByteSource& in) {
 
   // Within the family: each bit takes a capability away or changes its form.
   const uint8_t drop = in.byte();
-  if ((drop & 0x01) != 0) {
-    caps.cursor_invisible.clear();
-    caps.cursor_normal.clear();
-  }
-  if ((drop & 0x02) != 0) {
-    caps.autowrap_off.clear();
-    caps.autowrap_on.clear();
-  }
-  if ((drop & 0x04) != 0) caps.insert_character.clear();
-  if ((drop & 0x08) != 0) {
-    caps.insert_mode_on.clear();
-    caps.insert_mode_off.clear();
-  }
-  if ((drop & 0x10) != 0) {
-    caps.scroll_region_text_rows.clear();
-    caps.scroll_region_all.clear();
-  }
-  if ((drop & 0x20) != 0) {
-    caps.delete_line.clear();
-    caps.insert_line.clear();
+  for (std::size_t i = 0; i < std::size(kDroppable); ++i) {
+    if ((drop & (1 << i)) != 0) {
+      (caps.*kDroppable[i].first).clear();
+      (caps.*kDroppable[i].second).clear();
+    }
   }
   if ((drop & 0x40) != 0) caps.eat_newline_glitch = !caps.eat_newline_glitch;
   if ((drop & 0x80) != 0) caps.auto_margins = !caps.auto_margins;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,24 +25,14 @@ std::string at(int row, int column) {
 const std::string kNamedRows = at(1, 1) + "one" + at(2, 1) + "two" + at(3, 1) + "three" +
                                at(4, 1) + "four" + at(5, 1) + "five";
 
-// A row's glyphs as UTF-8, without its trailing blanks.
-std::string row_text(const TerminalInterpreter& t, int row) {
-  std::string text;
-  for (int c = 1; c <= kTerminalColumns; ++c) {
-    const char32_t g = t.cell(row, c).glyph;
-    if (g < 0x80) {
-      text += static_cast<char>(g);
-    } else if (g < 0x800) {
-      text += static_cast<char>(0xc0 | (g >> 6));
-      text += static_cast<char>(0x80 | (g & 0x3f));
-    } else {
-      text += static_cast<char>(0xe0 | (g >> 12));
-      text += static_cast<char>(0x80 | ((g >> 6) & 0x3f));
-      text += static_cast<char>(0x80 | (g & 0x3f));
-    }
-  }
-  return text.substr(0, text.find_last_not_of(' ') + 1);
+// A row's glyphs, without its trailing blanks.
+std::u32string row_text(const TerminalInterpreter& t, int row) {
+  std::u32string text;
+  for (int c = 1; c <= kTerminalColumns; ++c) text += t.cell(row, c).glyph;
+  return text.substr(0, text.find_last_not_of(U' ') + 1);
 }
+
+std::u32string blanks(std::size_t n) { return std::u32string(n, U' '); }
 
 constexpr int kAny = -1;
 
@@ -49,7 +40,7 @@ struct Case {
   const char* name;
   TerminalKind kind;
   std::string bytes;
-  std::vector<std::pair<int, std::string>> rows;  // row number, its text
+  std::vector<std::pair<int, std::u32string>> rows;  // row number, its text
   int row = kAny, column = kAny;                  // where the cursor ends
   int pending = kAny;                             // 0 or 1: the wrap is pending
   int top_row_moves = 0;
@@ -62,29 +53,29 @@ void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 const Case kCases[] = {
     // --- The right edge ---
     {"xenl keeps the cursor in column 80 with the wrap pending", kXterm,
-     at(1, 80) + "A", {{1, std::string(79, ' ') + "A"}}, 1, 80, 1},
+     at(1, 80) + "A", {{1, blanks(79) + U"A"}}, 1, 80, 1},
     {"xenl wraps with the next glyph", kXterm,
-     at(1, 80) + "AB", {{1, std::string(79, ' ') + "A"}, {2, "B"}}, 2, 2, 0},
+     at(1, 80) + "AB", {{1, blanks(79) + U"A"}, {2, U"B"}}, 2, 2, 0},
     {"without xenl the wrap comes at once", kNoXenl,
-     at(1, 80) + "A", {{1, std::string(79, ' ') + "A"}, {2, ""}}, 2, 1, 0},
+     at(1, 80) + "A", {{1, blanks(79) + U"A"}, {2, U""}}, 2, 1, 0},
     {"without xenl the bottom right cell scrolls the whole screen", kNoXenl,
-     kNamedRows + at(25, 80) + "A", {{1, "two"}, {24, std::string(79, ' ') + "A"}, {25, ""}},
+     kNamedRows + at(25, 80) + "A", {{1, U"two"}, {24, blanks(79) + U"A"}, {25, U""}},
      25, 1, 0, 1},
     {"with xenl the bottom right cell scrolls nothing", kXterm,
-     kNamedRows + at(25, 80) + "A", {{1, "one"}, {25, std::string(79, ' ') + "A"}}, 25, 80, 1},
+     kNamedRows + at(25, 80) + "A", {{1, U"one"}, {25, blanks(79) + U"A"}}, 25, 80, 1},
     {"the pending wrap at the region's bottom scrolls only the region", kXterm,
      kNamedRows + "\x1b[2;25r" + at(25, 80) + "AB",
-     {{1, "one"}, {2, "three"}, {24, std::string(79, ' ') + "A"}, {25, "B"}}, 25, 2, 0},
+     {{1, U"one"}, {2, U"three"}, {24, blanks(79) + U"A"}, {25, U"B"}}, 25, 2, 0},
     {"CR ends the pending wrap", kXterm,
-     at(1, 80) + "A\rB", {{1, "B" + std::string(78, ' ') + "A"}, {2, ""}}, 1, 2, 0},
+     at(1, 80) + "A\rB", {{1, U"B" + blanks(78) + U"A"}, {2, U""}}, 1, 2, 0},
     {"a cursor address ends the pending wrap", kXterm,
-     at(1, 80) + "A" + at(1, 80) + "B", {{1, std::string(79, ' ') + "B"}}, 1, 80, 1},
+     at(1, 80) + "A" + at(1, 80) + "B", {{1, blanks(79) + U"B"}}, 1, 80, 1},
     {"with autowrap off the last column is written over", kXterm,
-     "\x1b[?7l" + at(1, 80) + "AB", {{1, std::string(79, ' ') + "B"}, {2, ""}}, 1, 80, 0},
+     "\x1b[?7l" + at(1, 80) + "AB", {{1, blanks(79) + U"B"}, {2, U""}}, 1, 80, 0},
     {"autowrap on again wraps again", kNoXenl,
-     "\x1b[?7l\x1b[?7h" + at(1, 80) + "A", {{2, ""}}, 2, 1, 0},
+     "\x1b[?7l\x1b[?7h" + at(1, 80) + "A", {{2, U""}}, 2, 1, 0},
     {"without am nothing wraps", kNoMargins,
-     at(25, 80) + "AB", {{25, std::string(79, ' ') + "B"}}, 25, 80, 0},
+     at(25, 80) + "AB", {{25, blanks(79) + U"B"}}, 25, 80, 0},
     {"BS while the wrap is pending is an error", kXterm,
      at(1, 80) + "A\b", {}, kAny, kAny, kAny, 0, "BS while the wrap is pending"},
     {"LF while the wrap is pending is an error", kXterm,
@@ -94,21 +85,21 @@ const Case kCases[] = {
 
     // --- Scrolling and the scroll region ---
     {"LF at the region's bottom scrolls the region up", kXterm,
-     kNamedRows + "\x1b[2;25r" + at(25, 1) + "\n", {{1, "one"}, {2, "three"}, {25, ""}},
+     kNamedRows + "\x1b[2;25r" + at(25, 1) + "\n", {{1, U"one"}, {2, U"three"}, {25, U""}},
      25, 1},
     {"LF above the region's bottom only moves down", kXterm,
-     kNamedRows + "\x1b[2;10r" + at(5, 3) + "\n", {{1, "one"}, {2, "two"}, {5, "five"}}, 6, 3},
+     kNamedRows + "\x1b[2;10r" + at(5, 3) + "\n", {{1, U"one"}, {2, U"two"}, {5, U"five"}}, 6, 3},
     {"LF below the region at the screen's bottom stays put", kXterm,
-     kNamedRows + "\x1b[1;10r" + at(25, 1) + "\n", {{1, "one"}}, 25, 1},
+     kNamedRows + "\x1b[1;10r" + at(25, 1) + "\n", {{1, U"one"}}, 25, 1},
     {"IND is LF", kXterm,
-     kNamedRows + "\x1b[2;25r" + at(25, 1) + "\x1b" "D", {{1, "one"}, {2, "three"}}, 25, 1},
+     kNamedRows + "\x1b[2;25r" + at(25, 1) + "\x1b" "D", {{1, U"one"}, {2, U"three"}}, 25, 1},
     {"LF at the screen's bottom without a region moves row 1", kXterm,
-     kNamedRows + at(25, 1) + "\n", {{1, "two"}, {4, "five"}}, 25, 1, kAny, 1},
+     kNamedRows + at(25, 1) + "\n", {{1, U"two"}, {4, U"five"}}, 25, 1, kAny, 1},
     {"RI at the region's top scrolls it down", kXterm,
      kNamedRows + "\x1b[2;25r" + at(2, 1) + "\x1bM",
-     {{1, "one"}, {2, ""}, {3, "two"}, {6, "five"}}, 2, 1},
+     {{1, U"one"}, {2, U""}, {3, U"two"}, {6, U"five"}}, 2, 1},
     {"RI at the top of the whole screen moves row 1", kXterm,
-     kNamedRows + at(1, 1) + "\x1bM", {{1, ""}, {2, "one"}}, 1, 1, kAny, 1},
+     kNamedRows + at(1, 1) + "\x1bM", {{1, U""}, {2, U"one"}}, 1, 1, kAny, 1},
     {"DECSTBM homes the cursor", kXterm, at(7, 7) + "\x1b[2;25r", {}, 1, 1},
     {"a scroll region of one row is an error", kXterm,
      "\x1b[5;5r", {}, kAny, kAny, kAny, 0, "scroll region 5 to 5"},
@@ -123,46 +114,46 @@ const Case kCases[] = {
 
     // --- Lines and characters inserted and deleted ---
     {"DL at row 2 pulls the rows below up", kXterm,
-     kNamedRows + at(2, 1) + "\x1b[M\r", {{1, "one"}, {2, "three"}, {4, "five"}, {25, ""}}, 2, 1},
+     kNamedRows + at(2, 1) + "\x1b[M\r", {{1, U"one"}, {2, U"three"}, {4, U"five"}, {25, U""}}, 2, 1},
     {"IL at row 2 pushes the rows below down", kXterm,
-     kNamedRows + at(2, 1) + "\x1b[L\r", {{1, "one"}, {2, ""}, {3, "two"}, {6, "five"}}, 2, 1},
+     kNamedRows + at(2, 1) + "\x1b[L\r", {{1, U"one"}, {2, U""}, {3, U"two"}, {6, U"five"}}, 2, 1},
     {"IL loses the region's last row, not the screen's", kXterm,
-     kNamedRows + "\x1b[1;4r" + at(2, 1) + "\x1b[2L\r", {{1, "one"}, {4, "two"}, {5, "five"}},
+     kNamedRows + "\x1b[1;4r" + at(2, 1) + "\x1b[2L\r", {{1, U"one"}, {4, U"two"}, {5, U"five"}},
      2, 1},
     {"DL of more lines than the region holds blanks the rest", kXterm,
-     kNamedRows + "\x1b[2;4r" + at(3, 1) + "\x1b[9M\r", {{2, "two"}, {3, ""}, {4, ""},
-     {5, "five"}}, 3, 1},
+     kNamedRows + "\x1b[2;4r" + at(3, 1) + "\x1b[9M\r", {{2, U"two"}, {3, U""}, {4, U""},
+     {5, U"five"}}, 3, 1},
     {"IL outside the region does nothing", kXterm,
-     kNamedRows + "\x1b[2;25r" + at(1, 1) + "\x1b[LX", {{1, "Xne"}, {2, "two"}}, 1, 2},
+     kNamedRows + "\x1b[2;25r" + at(1, 1) + "\x1b[LX", {{1, U"Xne"}, {2, U"two"}}, 1, 2},
     {"DL at row 1 moves row 1", kXterm,
-     kNamedRows + at(1, 1) + "\x1b[M\r", {{1, "two"}}, 1, 1, kAny, 1},
+     kNamedRows + at(1, 1) + "\x1b[M\r", {{1, U"two"}}, 1, 1, kAny, 1},
     {"a glyph right after IL is an error: the column is unknown", kXterm,
      at(3, 5) + "\x1b[LX", {}, kAny, kAny, kAny, 0, "left unknown"},
     {"cursor right right after DL is an error", kXterm,
      at(3, 5) + "\x1b[M\x1b[2C", {}, kAny, kAny, kAny, 0, "CUF in a column that IL or DL"},
     {"a cursor address after DL settles the column", kXterm,
-     at(3, 5) + "\x1b[M" + at(3, 5) + "X", {{3, "    X"}}, 3, 6},
+     at(3, 5) + "\x1b[M" + at(3, 5) + "X", {{3, U"    X"}}, 3, 6},
     {"ICH at column 79 pushes column 79 into 80, scrolling nothing", kNoXenl,
      kNamedRows + at(25, 79) + "X" + at(25, 79) + "\x1b[@Y",
-     {{1, "one"}, {25, std::string(78, ' ') + "YX"}}, 25, 80, 0},
+     {{1, U"one"}, {25, blanks(78) + U"YX"}}, 25, 80, 0},
     {"insert mode at column 79 pushes column 79 into 80", kNoXenl,
      kNamedRows + at(25, 79) + "X" + at(25, 79) + "\x1b[4hY\x1b[4l",
-     {{1, "one"}, {25, std::string(78, ' ') + "YX"}}, 25, 80, 0},
+     {{1, U"one"}, {25, blanks(78) + U"YX"}}, 25, 80, 0},
     {"ICH of several cells loses the row's end", kXterm,
-     at(1, 1) + "abcdef" + at(1, 2) + "\x1b[3@", {{1, "a   bcdef"}}, 1, 2},
+     at(1, 1) + "abcdef" + at(1, 2) + "\x1b[3@", {{1, U"a   bcdef"}}, 1, 2},
     {"insert mode off writes over again", kXterm,
-     at(1, 1) + "abc" + at(1, 1) + "\x1b[4hX\x1b[4lY", {{1, "XYbc"}}, 1, 3},
+     at(1, 1) + "abc" + at(1, 1) + "\x1b[4hX\x1b[4lY", {{1, U"XYbc"}}, 1, 3},
 
     // --- Erasing ---
     {"ED 2 blanks everything, the cursor stays", kXterm,
-     kNamedRows + at(3, 3) + "\x1b[2J", {{1, ""}, {5, ""}}, 3, 3},
+     kNamedRows + at(3, 3) + "\x1b[2J", {{1, U""}, {5, U""}}, 3, 3},
     {"ED 0 blanks from the cursor on", kXterm,
-     kNamedRows + at(3, 3) + "\x1b[J", {{2, "two"}, {3, "th"}, {4, ""}}, 3, 3},
+     kNamedRows + at(3, 3) + "\x1b[J", {{2, U"two"}, {3, U"th"}, {4, U""}}, 3, 3},
     {"ED 1 blanks up to the cursor", kXterm,
-     kNamedRows + at(3, 3) + "\x1b[1J", {{2, ""}, {3, "   ee"}, {4, "four"}}, 3, 3},
+     kNamedRows + at(3, 3) + "\x1b[1J", {{2, U""}, {3, U"   ee"}, {4, U"four"}}, 3, 3},
     {"EL 0, 1 and 2", kXterm,
      kNamedRows + at(1, 2) + "\x1b[K" + at(3, 2) + "\x1b[1K" + at(4, 2) + "\x1b[2K",
-     {{1, "o"}, {3, "  ree"}, {4, ""}}, 4, 2},
+     {{1, U"o"}, {3, U"  ree"}, {4, U""}}, 4, 2},
 
     // --- Cursor moves ---
     {"cursor right, left, up and down", kXterm,
@@ -178,9 +169,9 @@ const Case kCases[] = {
 
     // --- Character sets and bytes ---
     {"UTF-8 glyphs take one cell each", kXterm,
-     "\xe2\x94\x8c\xe2\x94\x80\xc3\xa9", {{1, "\xe2\x94\x8c\xe2\x94\x80\xc3\xa9"}}, 1, 4},
+     "\xe2\x94\x8c\xe2\x94\x80\xc3\xa9", {{1, U"\u250c\u2500\u00e9"}}, 1, 4},
     {"a single byte is a Latin-1 glyph where the locale is not UTF-8", kLatin1,
-     "\xe9", {{1, "\xc3\xa9"}}, 1, 2},
+     "\xe9", {{1, U"\u00e9"}}, 1, 2},
     {"C1 bytes are errors where the locale is not UTF-8", kLatin1,
      "\x9b", {}, kAny, kAny, kAny, 0, "C1 control 0x9b"},
     {"C1 controls as UTF-8 are errors", kXterm,
@@ -195,7 +186,7 @@ const Case kCases[] = {
     {"NUL is an error", kXterm, std::string("a\0b", 3), {}, kAny, kAny, kAny, 0, "0x00"},
     {"DEL is an error", kXterm, "a\x7f", {}, kAny, kAny, kAny, 0, "control byte 0x7f"},
     {"form feed is an error", kXterm, "\f", {}, kAny, kAny, kAny, 0, "control byte 0x0c"},
-    {"a bell changes nothing on the screen", kXterm, "a\ab", {{1, "ab"}}, 1, 3},
+    {"a bell changes nothing on the screen", kXterm, "a\ab", {{1, U"ab"}}, 1, 3},
     {"an escape sequence it does not know is an error", kXterm,
      "\x1b" "7", {}, kAny, kAny, kAny, 0, "unknown escape sequence ESC 7"},
     {"a control sequence it does not know is an error", kXterm,
@@ -205,9 +196,9 @@ const Case kCases[] = {
     {"a control byte inside a control sequence is an error", kXterm,
      "\x1b[1\n;2H", {}, kAny, kAny, kAny, 0, "inside the control sequence"},
     {"the keypad's and the cursor keys' modes show nothing", kXterm,
-     "\x1b[?1h\x1b=\x1b[?1l\x1b>\x1b[?12l", {{1, ""}}, 1, 1},
+     "\x1b[?1h\x1b=\x1b[?1l\x1b>\x1b[?12l", {{1, U""}}, 1, 1},
     {"the interpreter stops at its first error", kXterm,
-     "a\tbc", {{1, "a"}}, 1, 2, kAny, 0, "byte 1: control byte 0x09"},
+     "a\tbc", {{1, U"a"}}, 1, 2, kAny, 0, "byte 1: control byte 0x09"},
 };
 // clang-format on
 
@@ -242,7 +233,13 @@ TEST_P(Streams, ShowWhatATerminalShows) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Streams, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Table, Streams, ::testing::ValuesIn(kCases), [](const auto& info) {
+  std::string name = info.param.name;
+  for (char& c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+  return name;
+});
 
 // --- Attributes and colours ---
 
@@ -347,28 +344,29 @@ TEST(TerminalInterpreter, AlternateCharacterSet) {
   }
 }
 
+// The modes a program may leave the terminal in, and their ordinary state.
+struct Modes {
+  int region_top = 1, region_bottom = kTerminalRows;
+  bool insert = false, autowrap = true, origin = false, line_drawing = false, reversed = false,
+       cursor_visible = true;
+  bool operator==(const Modes&) const = default;
+};
+
+Modes modes_of(const TerminalInterpreter& t) {
+  return {t.region_top(),           t.region_bottom(),      t.insert_mode(),
+          t.autowrap(),             t.origin_mode(),        t.alternate_set_in_use(),
+          t.screen_reversed(),      t.cursor_visible()};
+}
+
 TEST(TerminalInterpreter, ModesAnEarlierProgramMayHaveLeft) {
   TerminalInterpreter t(kXterm);
+  EXPECT_TRUE(modes_of(t) == Modes{});
   t.feed("\x1b[5;20r\x1b[4h\x1b[?7l\x1b[?6h\x1b(0\x1b[?5h\x1b[?25l");
   ASSERT_EQ(t.error(), "");
-  EXPECT_EQ(t.region_top(), 5);
-  EXPECT_EQ(t.region_bottom(), 20);
-  EXPECT_TRUE(t.insert_mode());
-  EXPECT_FALSE(t.autowrap());
-  EXPECT_TRUE(t.origin_mode());
-  EXPECT_TRUE(t.alternate_set_in_use());
-  EXPECT_TRUE(t.screen_reversed());
-  EXPECT_FALSE(t.cursor_visible());
+  EXPECT_TRUE(modes_of(t) == (Modes{5, 20, true, false, true, true, true, false}));
   t.feed("\x1b[r\x1b[4l\x1b[?7h\x1b[?6l\x1b(B\x1b[?5l\x1b[?12l\x1b[?25h");
   ASSERT_EQ(t.error(), "");
-  EXPECT_EQ(t.region_top(), 1);
-  EXPECT_EQ(t.region_bottom(), 25);
-  EXPECT_FALSE(t.insert_mode());
-  EXPECT_TRUE(t.autowrap());
-  EXPECT_FALSE(t.origin_mode());
-  EXPECT_FALSE(t.alternate_set_in_use());
-  EXPECT_FALSE(t.screen_reversed());
-  EXPECT_TRUE(t.cursor_visible());
+  EXPECT_TRUE(modes_of(t) == Modes{});
 }
 
 }  // namespace
