@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "checks/byte_source.h"
 #include "checks/checks.h"
@@ -30,6 +31,9 @@ constexpr int kTextTop = 2;  // rows 2 to 25 scroll; row 1 is the bar
 constexpr int kPendingColumn = kScreenColumns + 1;
 constexpr std::size_t kMostFrames = 8;
 constexpr std::size_t kShownBytes = 3000;
+// A notice is shown on a terminal smaller than the console, so it is small too.
+constexpr int kNoticeRows = 10;
+constexpr std::size_t kNoticeWidth = 40;
 
 // The PC palette in the terminal's colour numbers (cell_style's), as 0xRRGGBB.
 constexpr std::array<int, 16> kPalette = {
@@ -259,6 +263,16 @@ Terminal choose_terminal(ByteSource& in) {
   }
   if ((change & 0x40) != 0) caps.clear_screen = "\x1b[2J\x1b[H";
   if ((change & 0x80) != 0) caps.attributes_off = "\x1b[0m";
+  const uint8_t lacks = in.byte();
+  if ((lacks & 0x01) != 0) caps.cursor_down.clear();
+  if ((lacks & 0x02) != 0) caps.cursor_left.clear();
+  if ((lacks & 0x04) != 0) {
+    caps.scroll_forward.clear();
+    caps.scroll_reverse.clear();
+  }
+  if ((lacks & 0x08) != 0) caps.clear_screen.clear();
+  // A description whose cup is not ESC [ ...: no private modes, no SI and SO.
+  if ((lacks & 0x10) != 0) caps.ecma48 = false;
   if (!caps.auto_margins) caps.eat_newline_glitch = false;
 
   t.kind = {.auto_margins = caps.auto_margins,
@@ -392,8 +406,8 @@ Frame new_frame(ByteSource& in) {
 
 // The next frame, mostly as the viewer makes one from the last: the text rows moved by
 // a line with a new one coming in, a few cells or a row changed, a box drawn over it.
-Frame next_frame(const Frame& shown, ByteSource& in) {
-  const uint8_t how = in.byte();
+// `how` picks the change (its low four bits).
+Frame next_frame(const Frame& shown, uint8_t how, ByteSource& in) {
   Frame next = shown;
   CellGrid& cells = next.cells;
   switch (how % 8) {
@@ -504,11 +518,14 @@ std::string position(int row, int column) {
   return "row " + std::to_string(row) + " column " + std::to_string(column);
 }
 
-// The first way the terminal differs from what `frame` must leave on it.
-std::string compare(const TerminalInterpreter& term, const Frame& frame, const Terminal& t) {
+// The first way the terminal differs from what `frame` must leave on it; row 1 has
+// moved `moves_before` times before the frame (by a closing sequence).
+std::string compare(const TerminalInterpreter& term, int moves_before, const Frame& frame,
+                    const Terminal& t) {
   if (!term.error().empty()) return term.error();
-  if (term.top_row_moves() != 0) {
-    return "row 1 moved " + std::to_string(term.top_row_moves()) + " times: the screen scrolled";
+  if (term.top_row_moves() != moves_before) {
+    return "row 1 moved " + std::to_string(term.top_row_moves() - moves_before) +
+           " times: the screen scrolled";
   }
   const bool bottom_right = bottom_right_required(t.caps);
   for (int r = 1; r <= kScreenRows; ++r) {
@@ -579,21 +596,45 @@ std::string check_frame_renderer(std::string_view input) {
   if (!term.error().empty()) {
     return where + "opening sequence: " + term.error() + "; it was \"" + escaped(opening) + "\"";
   }
-  // The first frame on a terminal of unknown content, then each next one over the last.
+  // The first frame on a terminal of unknown content, then each next one: over the
+  // last, or from nothing again as after a resize, a notice, or a suspend and resume.
   Frame shown = new_frame(in);
+  std::string before;
   std::string bytes;
   render_frame(nullptr, shown, t.caps, bytes);
   for (std::size_t n = 1;; ++n) {
+    term.feed(before);
+    const int moves_before = term.top_row_moves();
     term.feed(bytes);
-    const std::string failure = compare(term, shown, t);
+    const std::string failure = compare(term, moves_before, shown, t);
     if (!failure.empty()) {
       return where + "frame " + std::to_string(n) + ": " + failure + "; the renderer sent \"" +
-             escaped(bytes) + "\"";
+             escaped(before) + "\" then \"" + escaped(bytes) + "\"";
     }
     if (in.empty() || n == kMostFrames) break;
-    const Frame next = next_frame(shown, in);
+    const uint8_t how = in.byte();
+    const Frame next = next_frame(shown, how, in);
+    before.clear();
     bytes.clear();
-    render_frame(&shown, next, t.caps, bytes);
+    switch (how >> 4 & 3) {
+      case 0:
+        render_frame(&shown, next, t.caps, bytes);
+        break;
+      case 1:  // a resize
+        render_frame(nullptr, next, t.caps, bytes);
+        break;
+      case 2: {  // a notice while the terminal was too small
+        std::vector<std::string> lines(1 + in.byte() % kNoticeRows);
+        for (std::string& line : lines) line = in.text(kNoticeWidth);
+        before = render_notice(lines, t.caps);
+        render_frame(nullptr, next, t.caps, bytes);
+        break;
+      }
+      default:  // suspended and resumed
+        before = closing_sequence(t.caps, &shown) + opening_sequence(t.caps);
+        render_frame(nullptr, next, t.caps, bytes);
+        break;
+    }
     shown = next;
   }
   const std::string closing = closing_sequence(t.caps, &shown);
