@@ -57,7 +57,7 @@ enum class Family : uint8_t {
 };
 
 const char* family_name(Family f) {
-  static const char* const kNames[] = {"xterm-like", "ansi-like",  "minimal",    "8-colour bold",
+  static const char* const kNames[] = {"xterm-like", "ansi-like",     "minimal",  "8-colour bold",
                                        "monochrome", "direct-colour", "not UTF-8"};
   return kNames[static_cast<int>(f)];
 }
@@ -93,8 +93,8 @@ void rgb_colours(TerminalCaps& caps, bool colons) {
   const char* const sep = colons ? ":" : ";";
   for (int t = 0; t < 16; ++t) {
     const int v = kPalette[t];
-    const std::string rgb = std::to_string(v >> 16) + sep + std::to_string((v >> 8) & 255) +
-                            sep + std::to_string(v & 255);
+    const std::string rgb = std::to_string(v >> 16) + sep + std::to_string((v >> 8) & 255) + sep +
+                            std::to_string(v & 255);
     const std::string space = colons ? "2::" : "2;";
     caps.foreground[t] = sgr(std::string("38") + sep + space + rgb);
     caps.background[t] = sgr(std::string("48") + sep + space + rgb);
@@ -257,7 +257,7 @@ Terminal choose_terminal(ByteSource& in) {
   if ((change & 0x02) != 0) caps.cursor_down = caps.cursor_down == "\n" ? "\x1b[B" : "\n";
   if ((change & 0x04) != 0) caps.cursor_left = "\x1b[D";
   if ((change & 0x08) != 0) caps.cursor_right_by = {};
-  if ((change & 0x10) != 0) caps.scroll_forward = "\x1b" "D";
+  if ((change & 0x10) != 0) caps.scroll_forward = "\033D";
   if ((change & 0x20) != 0 && caps.depth == ColourDepth::kSixteen && !t.rgb) {
     sixteen_colours(caps, true);
   }
@@ -542,8 +542,8 @@ std::string compare(const TerminalInterpreter& term, int moves_before, const Fra
   const int row = hidden ? frame.cursor_row : kScreenRows;
   const int column = hidden ? std::min(frame.cursor_column, kScreenColumns) : kScreenColumns;
   if (term.cursor_row() != row || term.cursor_column() != column) {
-    return "the cursor is at " + position(term.cursor_row(), term.cursor_column()) +
-           ", expected " + position(row, column);
+    return "the cursor is at " + position(term.cursor_row(), term.cursor_column()) + ", expected " +
+           position(row, column);
   }
   if (hidden && term.cursor_visible()) return "the cursor shows";
   const int region_top = t.caps.scroll_region_text_rows.empty() ? 1 : kTextTop;
@@ -562,13 +562,12 @@ std::string compare(const TerminalInterpreter& term, int moves_before, const Fra
 // After the closing sequence the cursor is at the start of a row that holds nothing the
 // console wrote: the console cursor's own row when it is in column 1, else the row below
 // (a new one when that is past the last row); the terminal is back in its ordinary modes.
-std::string compare_closed(const TerminalInterpreter& term, const Frame& last,
-                           const Terminal& t) {
+std::string compare_closed(const TerminalInterpreter& term, const Frame& last, const Terminal& t) {
   if (!term.error().empty()) return term.error();
   const int row = std::min(last.cursor_row + (last.cursor_column != 1 ? 1 : 0), kScreenRows);
   if (term.cursor_row() != row || term.cursor_column() != 1) {
-    return "the cursor is at " + position(term.cursor_row(), term.cursor_column()) +
-           ", expected " + position(row, 1);
+    return "the cursor is at " + position(term.cursor_row(), term.cursor_column()) + ", expected " +
+           position(row, 1);
   }
   if (!(term.pen() == ScreenCell{})) return "attributes are left on: " + cell_text(term.pen());
   if (term.region_top() != 1 || term.region_bottom() != kScreenRows) {

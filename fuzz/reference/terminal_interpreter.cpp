@@ -393,8 +393,7 @@ void TerminalInterpreter::erase(bool whole_screen, int how) {
   }
 }
 
-bool TerminalInterpreter::take_colour(const Parameters& p, std::size_t& i,
-                                      TerminalColour& colour) {
+bool TerminalInterpreter::take_colour(const Parameters& p, std::size_t& i, TerminalColour& colour) {
   // 38;5;n and 38;2;r;g;b, or with colons: 38:5:n, 38:2:r:g:b, 38:2:space:r:g:b.
   std::vector<int> values(p[i].begin() + 1, p[i].end());
   const bool colons = !values.empty();

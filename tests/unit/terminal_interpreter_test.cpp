@@ -22,8 +22,8 @@ std::string at(int row, int column) {
 }
 
 // Rows 1 to 5 holding their own names, the rest blank.
-const std::string kNamedRows = at(1, 1) + "one" + at(2, 1) + "two" + at(3, 1) + "three" +
-                               at(4, 1) + "four" + at(5, 1) + "five";
+const std::string kNamedRows = at(1, 1) + "one" + at(2, 1) + "two" + at(3, 1) + "three" + at(4, 1) +
+                               "four" + at(5, 1) + "five";
 
 // A row's glyphs, without its trailing blanks.
 std::u32string row_text(const TerminalInterpreter& t, int row) {
@@ -41,8 +41,8 @@ struct Case {
   TerminalKind kind;
   std::string bytes;
   std::vector<std::pair<int, std::u32string>> rows;  // row number, its text
-  int row = kAny, column = kAny;                  // where the cursor ends
-  int pending = kAny;                             // 0 or 1: the wrap is pending
+  int row = kAny, column = kAny;                     // where the cursor ends
+  int pending = kAny;                                // 0 or 1: the wrap is pending
   int top_row_moves = 0;
   const char* error = "";  // a part of the error; empty: none
 };
@@ -267,7 +267,8 @@ TEST(TerminalInterpreter, SelectGraphicRendition) {
   const std::string all_on = "\x1b[1m\x1b[5m\x1b[7m\x1b[31m\x1b[42m";
   const Row rows[] = {
       {"each attribute on its own", all_on, pen(indexed(1), indexed(2), true, true, true)},
-      {"joined in one sequence", "\x1b[1;5;7;31;42m", pen(indexed(1), indexed(2), true, true, true)},
+      {"joined in one sequence", "\x1b[1;5;7;31;42m",
+       pen(indexed(1), indexed(2), true, true, true)},
       {"SGR 0 resets everything", all_on + "\x1b[0m", pen(kDefault, kDefault)},
       {"an empty SGR resets everything", all_on + "\x1b[m", pen(kDefault, kDefault)},
       {"a reset inside a joined sequence", "\x1b[1;31;0;5m", pen(kDefault, kDefault, false, true)},
@@ -298,9 +299,8 @@ TEST(TerminalInterpreter, SelectGraphicRendition) {
 }
 
 TEST(TerminalInterpreter, SgrItCannotShowIsAnError) {
-  const char* const wrong[] = {"\x1b[4m",        "\x1b[3m",          "\x1b[38;5m",
-                               "\x1b[38;2;1;2m", "\x1b[38;5;256m",   "\x1b[1:2m",
-                               "\x1b[38;7;1m",   "\x1b[?1m"};
+  const char* const wrong[] = {"\x1b[4m",        "\x1b[3m",   "\x1b[38;5m",   "\x1b[38;2;1;2m",
+                               "\x1b[38;5;256m", "\x1b[1:2m", "\x1b[38;7;1m", "\x1b[?1m"};
   for (const char* bytes : wrong) {
     TerminalInterpreter t(kXterm);
     t.feed(bytes);
@@ -353,9 +353,8 @@ struct Modes {
 };
 
 Modes modes_of(const TerminalInterpreter& t) {
-  return {t.region_top(),           t.region_bottom(),      t.insert_mode(),
-          t.autowrap(),             t.origin_mode(),        t.alternate_set_in_use(),
-          t.screen_reversed(),      t.cursor_visible()};
+  return {t.region_top(),  t.region_bottom(),        t.insert_mode(),     t.autowrap(),
+          t.origin_mode(), t.alternate_set_in_use(), t.screen_reversed(), t.cursor_visible()};
 }
 
 TEST(TerminalInterpreter, ModesAnEarlierProgramMayHaveLeft) {
