@@ -79,7 +79,7 @@ Place resting_place(const Frame& frame, const TerminalCaps& caps) {
 }
 
 // The state of a glyph just written in the last column.
-enum class Wrap { kNone, kPending, kMaybe };
+enum class Wrap { kNone, kPending };
 enum class AltCharset { kOff, kOn, kUnknown };
 
 // Writes cells and moves the cursor, keeping track of what the terminal's cursor,
@@ -165,8 +165,8 @@ void Painter::horizontal_move(int from, int to) {
 
 // The cheapest of the cursor address and the relative moves: carriage return, rows down
 // (never at the bottom of the scroll region, so nothing scrolls), backspace and cursor
-// right. A cursor pending past the last column, or that may be, only takes a carriage
-// return or an address.
+// right. A cursor pending past the last column only takes a carriage return or an
+// address.
 void Painter::move(int row, int column) {
   std::size_t best = caps_.cursor_address.length(row, column);
   enum { kAddress, kRelative, kReturn } how = kAddress;
@@ -392,8 +392,9 @@ void render_frame(const Frame* shown, const Frame& next, const TerminalCaps& cap
       painter.cursor_at(0, 0, Wrap::kNone);
     }
   } else {
+    // The last frame left the cursor in its resting place, never pending.
     const Place place = resting_place(*shown, caps);
-    painter.cursor_at(place.row, place.column, Wrap::kMaybe);
+    painter.cursor_at(place.row, place.column, Wrap::kNone);
     for (int r = 0; r < kScreenRows; ++r) on_screen[r] = &shown->cells[r];
     const int moved = text_rows_moved(*shown, next);
     if (moved != 0 && painter.scroll_text_rows(moved)) {

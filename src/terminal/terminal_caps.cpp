@@ -185,8 +185,12 @@ void read_colours(TerminalCaps& caps) {
 // Whether every attribute and colour string the renderer may send is ESC [ params m.
 bool all_joinable(const TerminalCaps& caps) {
   if (!caps.ecma48) return false;
+  // sgr0 may also reset the character set (ESC ( B, SI): the renderer keeps track of
+  // that itself, so a joined reset needs only its ESC [ m.
   const std::string_view off = caps.attributes_off;
-  if (!(off.ends_with("\x1b[m") || off.ends_with("\x1b[0m"))) return false;
+  if (off.find("\x1b[m") == std::string_view::npos && off.find("\x1b[0m") == std::string_view::npos) {
+    return false;
+  }
   for (const std::string* s : {&caps.bold, &caps.blink, &caps.reverse}) {
     if (!s->empty() && !is_sgr(*s)) return false;
   }
