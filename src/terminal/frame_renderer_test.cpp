@@ -29,6 +29,7 @@ TerminalCaps xterm_like() {
   caps.autowrap_off = "\x1b[?7l";
   caps.autowrap_on = "\x1b[?7h";
   caps.insert_character = "\x1b[1@";
+  caps.delete_character = "\x1b[P";
   caps.depth = ColourDepth::kSixteen;
   caps.attributes_off = "\x1b(B\x1b[m";
   caps.bold = "\x1b[1m";
@@ -149,6 +150,12 @@ TEST(FrameRenderer, OnlyWhatChangedIsSent) {
   put(right_shift, 2, 1, "abc");
   Frame after_right = a;
   put(after_right, 2, 1, "bc");
+  std::string digits;
+  for (int i = 0; i < 8; ++i) digits += "0123456789";
+  Frame full = a, full_left = a, full_right = a;
+  put(full, 2, 1, digits);
+  put(full_left, 2, 1, digits.substr(1) + "x");
+  put(full_right, 2, 1, "y" + digits.substr(0, 79));
   const Case cases[] = {
       {"nothing changed", a, a, ""},
       {"one cell, in its colours", a, b, "\x1b[5;10H\x1b[0;93;44mX\x1b[1;1H"},
@@ -158,6 +165,10 @@ TEST(FrameRenderer, OnlyWhatChangedIsSent) {
       {"the cursor alone", a, moved_cursor, "\x1b[10;5H"},
       {"a row one column to the left", right_shift, after_right,
        "\n\x1b[0;37;40mbc \x1b[1;1H"},
+      // A full row moved by a column: the terminal moves its cells, the one that comes
+      // in is written.
+      {"Right: a full row moved left", full, full_left, "\n\x1b[P\x1b[79C\x1b[0;37;40mx\x1b[1;1H"},
+      {"Left: a full row moved right", full, full_right, "\n\x1b[1@\x1b[0;37;40my\x1b[1;1H"},
   };
   for (const Case& c : cases) EXPECT_EQ(render(&c.shown, c.next, caps), c.want) << c.name;
 }

@@ -334,6 +334,8 @@ std::optional<TerminalCaps> read_terminal_caps(const std::string& term, int fd, 
   caps.autowrap_on = string_cap("smam");
   caps.insert_character = string_cap("ich1");
   if (caps.insert_character.empty()) caps.insert_character = expand(string_cap("ich"), 1);
+  caps.delete_character = string_cap("dch1");
+  if (caps.delete_character.empty()) caps.delete_character = expand(string_cap("dch"), 1);
   caps.insert_mode_on = string_cap("smir");
   caps.insert_mode_off = string_cap("rmir");
 
