@@ -14,7 +14,7 @@
 
 namespace pagorin {
 
-// The bytes of the bar and the frames.
+// The bytes of the bar and the boxes.
 namespace glyph {
 constexpr char kFullBlock = static_cast<char>(219);
 constexpr char kHorizontal = static_cast<char>(196);

@@ -12,7 +12,8 @@ class CommandText;
 class TextScreen;
 
 // Runs the viewer on the console of `screen` with the raw command line (the text after
-// the program's name). Returns 0 after Esc, or the error's code after the error report.
+// the program's name). Returns 0 after Esc, or after the error report the status that
+// error_screen.h gives.
 int run_viewer(const CommandText& command_line, TextScreen& screen);
 
 }  // namespace pagorin
