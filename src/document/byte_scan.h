@@ -83,7 +83,8 @@ inline ChunkBytes chunk_bytes(const char* p) {
   const auto mask_of = [&](char byte) {
     const __m128i wanted = _mm_set1_epi8(byte);
     const auto bits = [&wanted](__m128i v) {
-      return static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, wanted))));
+      return static_cast<uint64_t>(
+          static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, wanted))));
     };
     return bits(a) | bits(b) << 16 | bits(c) << 32 | bits(d) << 48;
   };

@@ -19,8 +19,8 @@ std::size_t first_stop(const std::string& bytes, std::size_t from) {
 // start, never one past the end it was given.
 TEST(ByteScan, FindsTheFirstStopWhereverItLies) {
   for (const char stop : {kCarriageReturn, kEndOfFile}) {
-    for (std::size_t length : {0u, 1u, 15u, 16u, 17u, 31u, 32u, 33u, 64u, 127u, 128u, 129u,
-                               160u, 300u}) {
+    for (std::size_t length :
+         {0u, 1u, 15u, 16u, 17u, 31u, 32u, 33u, 64u, 127u, 128u, 129u, 160u, 300u}) {
       for (std::size_t start = 0; start < 4; ++start) {
         for (std::size_t at = 0; at <= length; ++at) {
           std::string bytes(start + length + 40, 'x');

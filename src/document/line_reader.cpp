@@ -137,8 +137,8 @@ bool LineReader::at_end() {
   // Whether the last byte taken into this line was a line feed: a carriage return right
   // after one is data, not the end of the line.
   bool after_line_feed = false;
-  const char* stop = search_from > next_ ? scan::find_stop_far(search_from, end_)
-                                         : scan::find_stop(next_, end_);
+  const char* stop =
+      search_from > next_ ? scan::find_stop_far(search_from, end_) : scan::find_stop(next_, end_);
   for (;;) {
     if (stop > next_) {
       if (kept < capacity) {

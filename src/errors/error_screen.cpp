@@ -93,8 +93,8 @@ int show_error_screen(int16_t code, TextScreen& screen) {
 
   const std::size_t inner = message.size() + kBoxPadding;
   const std::string blank = boxed_row("", inner);
-  const std::string box[] = {box_top(inner), blank, boxed_row(centred(message, inner), inner), blank,
-                             box_bottom(inner)};
+  const std::string box[] = {box_top(inner), blank, boxed_row(centred(message, inner), inner),
+                             blank, box_bottom(inner)};
   const int column = error_box_column(message.size());
   screen.set_colors(kBlack, kLightGrey);
   for (int i = 0; i < static_cast<int>(std::size(box)); ++i) {

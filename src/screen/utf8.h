@@ -20,10 +20,10 @@
 namespace pagorin {
 
 struct Utf8Character {
-  std::size_t length = 0;   // bytes taken, at least 1
-  bool valid = false;       // a well-formed character
-  char32_t code = 0;        // its code point, when valid
-  bool cut_short = false;   // the text ended inside it: more bytes might still complete it
+  std::size_t length = 0;  // bytes taken, at least 1
+  bool valid = false;      // a well-formed character
+  char32_t code = 0;       // its code point, when valid
+  bool cut_short = false;  // the text ended inside it: more bytes might still complete it
 };
 
 // The character at the start of `text`, which holds at least one byte.

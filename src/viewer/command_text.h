@@ -50,7 +50,9 @@ class CommandText {
 
 // The capital of a letter a to z; any other byte stays as it is. The command text is
 // capitalised with it, and the number reader compares its letters with it.
-constexpr char capital(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+constexpr char capital(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // The process arguments as one command text, joined with single blanks. Each argument is
 // read as UTF-8 when utf8 is set (cut into characters as utf8.h says; a malformed one

@@ -68,7 +68,8 @@ TEST(CommandText, EachCharacterShowsAsItsGlyphAndKeepsItsTypedBytes) {
 }
 
 TEST(CommandText, ALocaleOfAnotherCharacterSetShowsEachCharactersGlyph) {
-  const locale_t latin1 = testing::locale_for_test(LC_CTYPE_MASK, "de_DE.ISO-8859-1", "de_DE", "ISO-8859-1");
+  const locale_t latin1 =
+      testing::locale_for_test(LC_CTYPE_MASK, "de_DE.ISO-8859-1", "de_DE", "ISO-8859-1");
   if (latin1 == locale_t{})
     GTEST_SKIP() << "no Latin-1 locale: neither de_DE.ISO-8859-1 nor localedef";
   const locale_t saved = ::uselocale(latin1);
