@@ -40,6 +40,18 @@ if(PAGORIN_SANITIZE)
     FIXTURES_CLEANUP pagorin_sanitizer_logs LABELS e2e)
 endif()
 
+# The last entry fails, naming them, when the tests left anything running (a viewer, a
+# tmux server), and ends it; every test that starts the binary requires it.
+add_test(NAME e2e.leftovers.none
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/tests/leftover_processes.py
+          $<TARGET_FILE:pagorin>)
+set_tests_properties(e2e.leftovers.none PROPERTIES
+  FIXTURES_CLEANUP pagorin_leftovers LABELS e2e ENVIRONMENT PYTHONDONTWRITEBYTECODE=1)
+set(PAGORIN_E2E_FIXTURES pagorin_leftovers)
+if(PAGORIN_SANITIZE)
+  list(APPEND PAGORIN_E2E_FIXTURES pagorin_sanitizer_logs)
+endif()
+
 foreach(id IN LISTS PAGORIN_E2E_TESTS)
   # id: module.Class.method
   string(REGEX MATCH "[^.]+\\.[^.]+$" name "${id}")
@@ -49,8 +61,6 @@ foreach(id IN LISTS PAGORIN_E2E_TESTS)
   set_tests_properties(e2e.${name} PROPERTIES
     ENVIRONMENT "${PAGORIN_E2E_ENVIRONMENT}"
     LABELS e2e
-    TIMEOUT 300)
-  if(PAGORIN_SANITIZE)
-    set_tests_properties(e2e.${name} PROPERTIES FIXTURES_REQUIRED pagorin_sanitizer_logs)
-  endif()
+    TIMEOUT 300
+    FIXTURES_REQUIRED "${PAGORIN_E2E_FIXTURES}")
 endforeach()

@@ -6,7 +6,7 @@ import subprocess
 import time
 import unittest
 
-from tmux_driver import BINARY, PaneTestCase
+from tmux_driver import BINARY, Pane, PaneTestCase
 
 BLOCK = "\u2588"
 GREY_ON_BLACK = (7, 0)
@@ -223,21 +223,16 @@ class ViewerTest(PaneTestCase):
     def test_ctrl_z_stops_with_the_terminal_restored_and_fg_redraws(self):
         # Job control needs an interactive shell in the pane; the viewer is typed at it.
         self.write("f.txt", numbered(100))
-        socket = "pagorin-e2e-job-" + str(os.getpid())
-        env = dict(os.environ, PS1="$ ", LANG=os.environ.get("LANG", "C.UTF-8"))
-        env.pop("TMUX", None)
+        p = Pane(cwd=self.dir, env={"PS1": "$ "},
+                 command=["bash", "--norc", "--noprofile", "-i"])
+        self.addCleanup(p.close)
 
         def tmux(*args):
-            return subprocess.run(["tmux", "-L", socket] + list(args), env=env, check=False,
-                                  stdout=subprocess.PIPE, text=True).stdout
+            return p._tmux(*args, check=False).stdout
 
         def screen_text():
             return tmux("capture-pane", "-p", "-t", "0").split("\n")
 
-        tmux("-f", "/dev/null", "new-session", "-d", "-x", "80", "-y", "25", "-c", self.dir,
-             "bash", "--norc", "--noprofile", "-i")
-        self.addCleanup(tmux, "kill-server")
-        tmux("set", "-g", "status", "off")
         tmux("send-keys", "-t", "0", "-l", "%s /Of.txt\r" % BINARY)
         self.assertTrue(wait_until(lambda: "ESC - EXIT" in screen_text()[0]), screen_text())
 
