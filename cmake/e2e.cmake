@@ -53,14 +53,15 @@ if(PAGORIN_SANITIZE)
 endif()
 
 foreach(id IN LISTS PAGORIN_E2E_TESTS)
-  # id: module.Class.method
+  # id: module.Class.method; each is labelled with its module as well (ctest -L stress_test)
   string(REGEX MATCH "[^.]+\\.[^.]+$" name "${id}")
+  string(REGEX MATCH "^[^.]+" module "${id}")
   add_test(NAME e2e.${name}
     COMMAND ${Python3_EXECUTABLE} -m unittest -v ${id}
     WORKING_DIRECTORY ${PAGORIN_E2E_DIR})
   set_tests_properties(e2e.${name} PROPERTIES
     ENVIRONMENT "${PAGORIN_E2E_ENVIRONMENT}"
-    LABELS e2e
+    LABELS "e2e;${module}"
     TIMEOUT 300
     FIXTURES_REQUIRED "${PAGORIN_E2E_FIXTURES}")
 endforeach()

@@ -17,15 +17,15 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pty_driver import describe_process, process_state  # noqa: E402
+from pty_driver import describe_process, process_state, runs  # noqa: E402
 
 GONE_SECONDS = 5.0
 
 
 def started_by_the_tests(pid, binary, marker):
+    if runs(pid, binary):
+        return True
     try:
-        if os.readlink("/proc/%d/exe" % pid) == binary:
-            return True
         with open("/proc/%d/environ" % pid, "rb") as f:
             return marker in f.read().split(b"\0")
     except OSError:

@@ -74,6 +74,15 @@ def asleep(pid):
     return process_state(pid) in (None, "S", "Z", "T", "t", "I")
 
 
+def runs(pid, path):
+    """Whether the process runs the program at `path` (for the binary under test: a
+    viewer, or the copy of one that the sanitizers' leak check makes)."""
+    try:
+        return os.readlink("/proc/%d/exe" % pid) == os.path.realpath(path)
+    except OSError:
+        return False
+
+
 def describe_process(pid):
     """A process in one line: its id, state, command line, and what traces it."""
     try:

@@ -22,7 +22,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from pty_driver import (describe_process, pagorin_binary, process_state,  # noqa: E402
+from pty_driver import (describe_process, pagorin_binary, process_state, runs,  # noqa: E402
                         session_members)
 
 BINARY = pagorin_binary()
@@ -32,15 +32,6 @@ BINARY = pagorin_binary()
 ENDING_SECONDS = 10.0
 # What the pane's terminal held has this long to disappear once the server is killed.
 GONE_SECONDS = 5.0
-
-
-def runs_binary(pid):
-    """Whether the process runs the binary under test (a viewer, or the sanitizers'
-    tracer, a copy of one)."""
-    try:
-        return os.readlink("/proc/%d/exe" % pid) == os.path.realpath(BINARY)
-    except OSError:
-        return False
 
 
 def wait_gone(pids, seconds):
@@ -185,6 +176,7 @@ class Pane:
         self.status_file = os.path.join(self.tmp, "status")
         self.pid_file = os.path.join(self.tmp, "pid")
         self.closed = False
+        self.ending_seconds = ENDING_SECONDS
         # The viewer's command writes its process id down first, then becomes the viewer.
         viewer = " ".join(shlex.quote(a) for a in [
             "sh", "-c", 'echo $$ > "$0"; exec "$@"', self.pid_file,
@@ -297,7 +289,7 @@ class Pane:
         session = self._value("-t", "0", "#{pane_pid}")  # the pane's program leads it
         left = []
         if session is not None:
-            viewers = [pid for pid in session_members(session) if runs_binary(pid)]
+            viewers = [pid for pid in session_members(session) if runs(pid, BINARY)]
             for pid in viewers:
                 try:
                     os.kill(pid, signal.SIGTERM)
@@ -306,7 +298,7 @@ class Pane:
                 except ProcessLookupError:
                     pass
             left += ["%s, which did not end on SIGTERM" % describe_process(pid)
-                     for pid in wait_gone(viewers, ENDING_SECONDS)]
+                     for pid in wait_gone(viewers, self.ending_seconds)]
         self._tmux("kill-server", check=False)
         pids = session_members(session) if session is not None else []
         pids += [server] if server is not None else []
