@@ -59,6 +59,16 @@ def terminal_environment(term="xterm-256color", changes=None):
     return environment
 
 
+def wait_until(predicate, timeout=5.0):
+    """Whether `predicate()` holds within `timeout` seconds; it is asked every 10 ms."""
+    deadline = time.monotonic() + timeout
+    while not predicate():
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.01)
+    return True
+
+
 def process_state(pid):
     """The state letter of a process (R, S, T, Z, ...), or None when there is none."""
     try:

@@ -3,10 +3,12 @@
 import os
 import signal
 import subprocess
-import time
+import sys
 import unittest
 
-from tmux_driver import BINARY, Pane, PaneTestCase
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from pty_driver import process_state, wait_until  # noqa: E402
+from tmux_driver import BINARY, Pane, PaneTestCase  # noqa: E402
 
 BLOCK = "\u2588"
 GREY_ON_BLACK = (7, 0)
@@ -18,21 +20,6 @@ def numbered(count, width=0):
         text = "line %d" % i
         lines.append(text + "." * max(0, width - len(text)))
     return ("\r\n".join(lines) + "\r\n").encode("ascii")
-
-
-def process_state(pid):
-    """The state letter of /proc/PID/stat (R, S, T, ...)."""
-    with open("/proc/%d/stat" % pid) as f:
-        return f.read().rsplit(")", 1)[1].split()[0]
-
-
-def wait_until(predicate, timeout=5.0):
-    deadline = time.time() + timeout
-    while not predicate():
-        if time.time() > deadline:
-            return False
-        time.sleep(0.05)
-    return True
 
 
 class ViewerTest(PaneTestCase):

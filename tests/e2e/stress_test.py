@@ -10,6 +10,7 @@ continues and the terminal's foreground group are what a user's shell makes them
 import fcntl
 import os
 import signal
+import struct
 import sys
 import tempfile
 import termios
@@ -18,7 +19,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from pty_driver import (Pty, pagorin_binary, process_state, runs,  # noqa: E402
-                        session_members, terminal_environment)
+                        session_members, terminal_environment, wait_until)
 from tmux_driver import Pane  # noqa: E402
 
 BINARY = pagorin_binary()
@@ -39,20 +40,15 @@ def lines_file(count, width=0):
     return b"".join(line(n) + b"\r\n" for n in range(1, count + 1))
 
 
-def within(seconds, predicate):
-    """Whether `predicate()` holds within `seconds`."""
-    deadline = time.monotonic() + seconds
-    while not predicate():
-        if time.monotonic() > deadline:
-            return False
-        time.sleep(0.01)
-    return True
-
-
 def raw_modes(fd):
     """Whether the terminal is in the viewer's modes: no line editing, no echo."""
     lflag = termios.tcgetattr(fd)[3]
     return not lflag & (termios.ICANON | termios.ECHO)
+
+
+def unread_output(fd):
+    """How many bytes the program on the terminal wrote that the master has not read."""
+    return struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0\0\0\0"))[0]
 
 
 def shells_modes(fd):
@@ -86,8 +82,8 @@ class StressCase(unittest.TestCase):
     def viewer_of(self, shell):
         """The process id of the viewer the shell started."""
         found = []
-        within(5, lambda: found.extend(p for p in session_members(shell.pid)
-                                       if runs(p, BINARY) and process_state(p) != "Z") or found)
+        wait_until(lambda: found.extend(p for p in session_members(shell.pid)
+                                        if runs(p, BINARY) and process_state(p) != "Z") or found)
         self.assertTrue(found, "no viewer started: %r" % bytes(shell.output[-300:]))
         return found[0]
 
@@ -114,36 +110,34 @@ class TerminalThatStopsReadingTest(StressCase):
     """A pty master that nobody reads: an outer terminal held by Ctrl-S, a stalled ssh."""
 
     def blocked_viewer(self):
-        """A viewer whose frames no longer fit in the terminal: it waits in write()."""
+        """A viewer whose frames no longer fit in the terminal: it waits for the terminal
+        to take them (in write or in poll), with keys typed meanwhile still unread."""
         self.write("wide.txt", lines_file(1000, 78))
         v = self.viewer(["/Owide.txt"])
         self.assertTrue(v.read_until(b"line 24"), v.output)
         v.read()
-        for n in range(400):  # each PgDn or PgUp is a full frame, never read
+        # Each PgDn or PgUp is a frame of some 2 KB, none of them read: many times what a
+        # pty holds (some 20 KB on Linux).
+        for n in range(200):
             os.write(v.fd, PG_DN if n % 2 == 0 else b"\x1b[5~")
-            time.sleep(0.01)
-            with open("/proc/%d/syscall" % v.pid) as f:
-                in_write = f.read().split()[0] == str(WRITE_SYSCALL)
-            if in_write and process_state(v.pid) == "S":
-                return v
-        self.fail("the viewer never waited for the terminal to read")
+            time.sleep(0.005)
+        self.assertTrue(wait_until(lambda: process_state(v.pid) == "S", 2),
+                        "the viewer never waited for the terminal to read")
+        self.assertGreater(unread_output(v.fd), 0)
+        return v
 
     def test_an_ending_signal_ends_it_at_once_with_the_shells_modes(self):
         for signo in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
             with self.subTest(signal=signal.Signals(signo).name):
                 v = self.blocked_viewer()
                 os.kill(v.pid, signo)
-                ended = within(PROMPTLY, lambda: v.poll() is not None)
+                ended = wait_until(lambda: v.poll() is not None, PROMPTLY)
                 self.assertTrue(ended, "%s did not end a viewer whose terminal had stopped "
                                 "reading: a user whose ssh link stalls cannot end it but by "
                                 "kill -9" % signal.Signals(signo).name)
                 self.assertEqual(v.status, 128 + signo)
                 self.assertTrue(shells_modes(v.fd), "the shell's modes were not put back: "
                                 "the shell would take keys unechoed, without Enter")
-
-
-# The number of write() in /proc/PID/syscall.
-WRITE_SYSCALL = {"x86_64": 1, "aarch64": 64, "i686": 4, "armv7l": 4}.get(os.uname().machine, 1)
 
 
 class JobControlTest(StressCase):
@@ -186,7 +180,7 @@ class JobControlTest(StressCase):
                 self.assertTrue(screen.row(1).startswith("Line 2 of"),
                                 "after %s Down did not move the view:\n%s" % (name, screen.dump()))
                 sh.write(ESC)
-                self.assertTrue(within(5, lambda: process_state(viewer) in (None, "Z")),
+                self.assertTrue(wait_until(lambda: process_state(viewer) in (None, "Z")),
                                 "after %s Esc did not end the viewer" % name)
                 self.type_command(sh, "echo status=$?")
                 self.assertTrue(sh.read_until(b"status=0"), sh.output[-300:])
@@ -201,11 +195,11 @@ class JobControlTest(StressCase):
         self.assertTrue(sh.read_until(b"OBIG.TXT"), sh.output[-300:])
         sh.read(quiet=0.2)
         sh.write(b"\x1a")
-        stopped = within(PROMPTLY, lambda: process_state(viewer) == "T")
+        stopped = wait_until(lambda: process_state(viewer) == "T", PROMPTLY)
         self.assertTrue(stopped, "Ctrl-Z during the count of a large file did nothing for "
                         "%g s: the user waits for the whole count before the shell comes "
                         "back" % PROMPTLY)
-        self.assertTrue(within(PROMPTLY, lambda: shells_modes(sh.fd)),
+        self.assertTrue(wait_until(lambda: shells_modes(sh.fd), PROMPTLY),
                         "stopped during the count, the viewer left the terminal in its modes")
         self.assertTrue(sh.read_until(b"Stopped"), sh.output[-300:])
         since = len(sh.output)
