@@ -166,6 +166,7 @@ class Pty:
         self.output = bytearray()  # everything the program wrote so far
         self.status = None         # the exit status, once it has been taken
         self.closed = False        # the terminal closed: nothing runs on it any more
+        self.reaped = False        # close() has ended and waited for everything
 
     def read(self, quiet=QUIET, limit=PATIENCE, until=None):
         """Reads what the program writes until it has written nothing for `quiet`
@@ -255,11 +256,20 @@ class Pty:
             self.read(quiet=0.05, limit=0.5)
         return self.status
 
+    def hang_up(self):
+        """Closes the master, as a terminal window that is closed does: the kernel hangs
+        the terminal up and signals its session. close() still ends and waits for what
+        is left."""
+        if self.fd is not None:
+            os.close(self.fd)
+            self.fd = None
+            self.closed = True
+
     def close(self):
         """Ends every process of the terminal's session with SIGKILL, waits until they
         have gone, and closes the master. Raises AssertionError naming what is still
         there after GONE_SECONDS."""
-        if self.fd is None:
+        if self.reaped:
             return
         left = []
         deadline = time.monotonic() + GONE_SECONDS
@@ -279,8 +289,8 @@ class Pty:
                 os.waitpid(self.pid, 0)
             except ChildProcessError:
                 pass
-        os.close(self.fd)
-        self.fd = None
+        self.reaped = True
+        self.hang_up()
         if left:
             raise AssertionError("still running after the terminal was closed: " +
                                  "; ".join(describe_process(pid) for pid in left))

@@ -260,6 +260,32 @@ class SlowLinkTest(StressCase):
                 self.assertIn(shown, screen.dump(), "%s sent 50 ms a byte did not act" % name)
 
 
+class TerminalGoneTest(StressCase):
+    """The terminal goes away under the viewer: its window closed, its ssh link dropped."""
+
+    def test_the_viewer_ends_when_its_terminal_is_closed(self):
+        self.write("lines.txt", lines_file(100))
+        changes = {}
+        if "ASAN_OPTIONS" in os.environ:
+            # LeakSanitizer's check at exit stops the process with ptrace; the SIGCONT the
+            # kernel sends when the shell dies can throw away its SIGSTOP, and the check
+            # then waits for it for ever (its tracer in waitpid, the viewer spinning in
+            # sched_yield). A race of the sanitizer's own, not the viewer's.
+            changes["ASAN_OPTIONS"] = os.environ["ASAN_OPTIONS"] + ":detect_leaks=0"
+        # A shell leads the terminal's session and the viewer runs in its foreground, as
+        # in a terminal window: closing the window hangs up the shell and the viewer.
+        sh = Pty("sh", ["-c", "%s /Olines.txt; sleep 300" % BINARY], cwd=self.dir,
+                 environment=terminal_environment(changes=changes))
+        self.addCleanup(sh.close)
+        self.assertTrue(sh.read_until(b"line 24"), sh.output)
+        viewers = [p for p in session_members(sh.pid) if runs(p, BINARY)]
+        self.assertEqual(len(viewers), 1, viewers)
+        sh.hang_up()
+        self.assertTrue(wait_until(lambda: process_state(viewers[0]) in (None, "Z"), 2 * PROMPTLY),
+                        "the viewer kept running after its terminal was closed, where nobody "
+                        "can see or end it")
+
+
 class LongTermTest(StressCase):
     def test_a_term_longer_than_terminfo_takes_is_an_unknown_type(self):
         self.write("lines.txt", lines_file(10))
