@@ -219,8 +219,13 @@ void LineReader::open(const std::string& file_name) {
     ::close(fd);
     throw ViewerError(error_code::kPathFileAccessError);
   }
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  // A file with a size is read from the disk or its cache whatever O_NONBLOCK says; a
+  // regular file that gives no size (in /proc, say) may make a read wait, which must
+  // then block as any read does.
+  if (st.st_size == 0) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  }
 
   if (!buffer_) {
     buffer_.reset(new (std::nothrow) char[kBlockSize]);
@@ -249,6 +254,7 @@ bool LineReader::fill() {
   // A signal that ends the run is looked for before every block, so a huge file does not
   // hold it up; one that interrupts a read that blocks ends the read for good.
   for (;;) {
+    act_on_pending_stop();  // Ctrl-Z: the terminal goes back, the count waits
     if (const int signo = ending_signal(); signo != 0) {
       close();
       throw RunInterrupted{signo};
