@@ -90,15 +90,19 @@ class StressCase(unittest.TestCase):
     def type_command(self, shell, command):
         shell.write(command.encode() + b"\r")
 
-    def screen(self, pty):
-        """What a terminal shows after every byte written to `pty` so far: a tmux pane
-        of the same size plays them back."""
+    def replay(self, pty):
+        """A tmux pane of the same size that has played back every byte written to
+        `pty` so far: what a terminal shows after them."""
         replay = os.path.join(self.dir, "written-%d.bytes" % len(pty.output))
         with open(replay, "wb") as f:
             f.write(pty.output)
         pane = Pane(cwd=self.dir, command=["sh", "-c", 'cat "$0"; exec sleep 3600', replay])
         self.addCleanup(pane.close)
-        return pane.settle()
+        pane.settle()
+        return pane
+
+    def screen(self, pty):
+        return self.replay(pty).settle()
 
     def shows(self, pty, text, since, seconds=5):
         """Whether `text` is written after the first `since` bytes, within `seconds`."""
@@ -199,9 +203,14 @@ class JobControlTest(StressCase):
         self.assertTrue(stopped, "Ctrl-Z during the count of a large file did nothing for "
                         "%g s: the user waits for the whole count before the shell comes "
                         "back" % PROMPTLY)
-        self.assertTrue(wait_until(lambda: shells_modes(sh.fd), PROMPTLY),
-                        "stopped during the count, the viewer left the terminal in its modes")
+        # The shell puts its own termios modes back after a stop; what only the viewer
+        # can give back is the terminal's state: the cursor shown, keypad mode off.
         self.assertTrue(sh.read_until(b"Stopped"), sh.output[-300:])
+        terminal = self.replay(sh)
+        self.assertEqual([terminal._value("-t", "0", "#{%s}" % flag) for flag in
+                          ("cursor_flag", "keypad_cursor_flag", "keypad_flag")], [1, 0, 0],
+                         "stopped during the count, the viewer left the cursor hidden or the "
+                         "keypad in its mode: the shell's prompt shows no cursor")
         since = len(sh.output)
         self.type_command(sh, "fg")
         self.assertTrue(self.shows(sh, b"OBIG.TXT", since),
