@@ -30,7 +30,6 @@ view, does not end); a figure that misses its goal is reported, not an error.
 import curses
 import os
 import re
-import select
 import shutil
 import statistics
 import subprocess
@@ -174,33 +173,21 @@ def less_version(less):
 def settle(viewer, expected, what, quiet=QUIET):
     """Reads the terminal until `expected` (bytes, or None) has been written and then
     nothing for `quiet` seconds; returns what was written."""
-    got = bytearray()
-    deadline = time.monotonic() + TIMEOUT
-    seen = expected is None
-    while time.monotonic() < deadline:
-        ready, _, _ = select.select([viewer.fd], [], [], quiet)
-        if not ready:
-            if seen:
-                return bytes(got)
-            continue
-        try:
-            data = os.read(viewer.fd, 65536)
-        except OSError:  # the program has gone and the terminal with it
-            data = b""
-        if not data:
-            break
-        got += data
-        seen = seen or expected in got
-    viewer.output += got
-    os.kill(viewer.pid, 9)
+    def seen(got):
+        return expected is None or expected in got
+
+    got = viewer.read(quiet, limit=TIMEOUT, until=seen)
+    if seen(got):
+        return got
+    viewer.close()
     raise ViewerFailed("%s: %s did not show %r; it wrote %r"
-                       % (os.path.basename(viewer.binary), what, expected, bytes(got[-300:])))
+                       % (os.path.basename(viewer.binary), what, expected, got[-300:]))
 
 
 def press(viewer, key, expected, what, quiet=QUIET):
     """Sends a key; returns the CPU nanoseconds it cost and the bytes it wrote."""
     before = viewer.cpu_used()
-    viewer.send(key)
+    viewer.write(key)
     written = settle(viewer, expected, what, quiet)
     return viewer.cpu_used() - before, written
 
@@ -336,36 +323,13 @@ def count_instructions(program, folder):
     return counts
 
 
-def send_all(viewer, data):
-    """Writes `data` to the terminal as fast as the program takes it, reading what it
-    writes meanwhile, so that neither side waits for the other."""
-    os.set_blocking(viewer.fd, False)
-    try:
-        while data:
-            readable, writable, _ = select.select([viewer.fd], [viewer.fd], [], TIMEOUT)
-            if readable:
-                try:
-                    viewer.output += os.read(viewer.fd, 65536)
-                except BlockingIOError:
-                    pass
-            if writable:
-                try:
-                    data = data[os.write(viewer.fd, data[:4096]):]
-                except BlockingIOError:
-                    pass
-            if not readable and not writable:
-                raise ViewerFailed("%s took no keys for %g s" % (viewer.binary, TIMEOUT))
-    finally:
-        os.set_blocking(viewer.fd, True)
-
-
 def burst_memory(program, folder):
     """Peak resident memory (KiB) after one Down and after BURST_KEYS Downs at once,
     each in a run of its own on a file of 32,767 short lines."""
     peaks = []
     for keys in (1, BURST_KEYS):
         viewer = program.start(folder, "burst.txt", marker(TEXT_ROWS))
-        send_all(viewer, DOWN * keys)
+        viewer.write(DOWN * keys)
         expected = marker(TEXT_ROWS + 1) if keys == 1 else LAST_PAGE
         settle(viewer, expected, "%d Down keys" % keys)
         peaks.append(viewer.peak_memory_kib())
@@ -466,7 +430,7 @@ def main():
             writes = [count_writes(program, folder) for program in programs]
             instructions = [count_instructions(program, folder) for program in programs]
             memory = [burst_memory(program, folder) for program in programs]
-        except ViewerFailed as failure:
+        except (ViewerFailed, TimeoutError) as failure:
             print("peer figures: FAILED: %s" % failure)
             return 1
     print_table(programs, samples, writes, instructions, memory, repetitions)
