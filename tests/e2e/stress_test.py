@@ -9,6 +9,7 @@ continues and the terminal's foreground group are what a user's shell makes them
 
 import fcntl
 import os
+import resource
 import signal
 import struct
 import sys
@@ -307,6 +308,37 @@ class LongTermTest(StressCase):
                 self.assertTrue(lines[0].startswith(b"pagorin: "), lines[0])
                 self.assertIn(b"is not known", lines[0], "a TERM of %d bytes is told: %r"
                               % (length, lines[0][:120]))
+
+
+class SmallStackTest(StressCase):
+    # terminfo's library crashes reading a description on a stack of 96 KiB (tput too).
+    def test_a_stack_too_small_for_terminfo_is_refused_in_one_line(self):
+        if "ASAN_OPTIONS" in os.environ:
+            self.skipTest("the sanitizers' run-time needs a stack of its own")
+        self.write("lines.txt", lines_file(10))
+        small = 96 * 1024
+
+        def hard_limit():
+            resource.setrlimit(resource.RLIMIT_STACK, (small, small))
+
+        v = self.viewer(["/Olines.txt"], before_exec=hard_limit)
+        self.assertEqual(v.wait(), 1, v.output)
+        lines = [l for l in bytes(v.output).split(b"\r\n") if l]
+        self.assertEqual(len(lines), 1, v.output)
+        self.assertIn(b"stack limit (ulimit -s) of 96 KiB", lines[0])
+
+    def test_a_small_soft_limit_is_raised(self):
+        if "ASAN_OPTIONS" in os.environ:
+            self.skipTest("the sanitizers' run-time needs a stack of its own")
+        self.write("lines.txt", lines_file(10))
+
+        def soft_limit():
+            resource.setrlimit(resource.RLIMIT_STACK, (96 * 1024, resource.RLIM_INFINITY))
+
+        v = self.viewer(["/Olines.txt"], before_exec=soft_limit)
+        self.assertTrue(v.read_until(b"Line 1 of"), v.output)
+        v.send(b"\x1b")
+        self.assertEqual(v.wait(), 0, v.output)
 
 
 if __name__ == "__main__":
