@@ -79,7 +79,7 @@ Place resting_place(const Frame& frame, const TerminalCaps& caps) {
 }
 
 // The state of a glyph just written in the last column.
-enum class Wrap { kNone, kPending, kMaybe };
+enum class Wrap { kNone, kPending };
 enum class AltCharset { kOff, kOn, kUnknown };
 
 // Writes cells and moves the cursor, keeping track of what the terminal's cursor,
@@ -115,6 +115,9 @@ class Painter {
   // Scrolls the text rows by one line: up (by > 0, as for Down) or down. Whether the
   // terminal could.
   bool scroll_text_rows(int by);
+  // Moves the cells of row r one column left (by > 0, as for Right) or right, from its
+  // first column. Whether the terminal could.
+  bool shift_row(int r, int by);
   void finish() {
     if (alt_ != AltCharset::kOff) out_ += caps_.exit_alt_charset;
     alt_ = AltCharset::kOff;
@@ -122,6 +125,8 @@ class Painter {
 
  private:
   void write_cell(int r, int column, const Cell& cell);
+  void write_cell_done(int r, int column);
+  void write_utf8_run(const CellRow& row, int from, int last);
   void write_bottom_right(const CellRow& row);
   void set_style(const Cell& cell);
   void put_glyph(uint8_t byte);
@@ -165,8 +170,8 @@ void Painter::horizontal_move(int from, int to) {
 
 // The cheapest of the cursor address and the relative moves: carriage return, rows down
 // (never at the bottom of the scroll region, so nothing scrolls), backspace and cursor
-// right. A cursor pending past the last column, or that may be, only takes a carriage
-// return or an address.
+// right. A cursor pending past the last column only takes a carriage return or an
+// address.
 void Painter::move(int row, int column) {
   std::size_t best = caps_.cursor_address.length(row, column);
   enum { kAddress, kRelative, kReturn } how = kAddress;
@@ -268,9 +273,33 @@ void Painter::put_glyph(uint8_t byte) {
   }
 }
 
+// Cells from..last of a row as UTF-8 glyphs, gathered and appended a run of one style
+// at a time: this is most of what a frame costs.
+void Painter::write_utf8_run(const CellRow& row, int from, int last) {
+  const Utf8Glyphs& glyphs = utf8_glyphs();
+  char run[kScreenColumns * 4];
+  std::size_t length = 0;
+  for (int column = from; column <= last; ++column) {
+    const Cell& cell = row[column];
+    if (!pen_known_ || cell.fg != pen_fg_ || cell.bg != pen_bg_) {
+      out_.append(run, length);
+      length = 0;
+      set_style(cell);
+    }
+    std::memcpy(run + length, glyphs.bytes[cell.byte].data(), 4);
+    length += glyphs.size[cell.byte];
+  }
+  out_.append(run, length);
+}
+
 void Painter::write_cell(int r, int column, const Cell& cell) {
   set_style(cell);
   put_glyph(cell.byte);
+  write_cell_done(r, column);
+}
+
+// Where the cursor is after a glyph was written in that column.
+void Painter::write_cell_done(int r, int column) {
   if (column < kLastColumn) {
     cursor_at(r, column + 1, Wrap::kNone);
   } else if (!caps_.auto_margins || autowrap_off_) {
@@ -327,7 +356,12 @@ void Painter::write_cells(int r, const CellRow& row, int from, int to) {
   }
   if (from <= last) {
     move(r, from);
-    for (int column = from; column <= last; ++column) write_cell(r, column, row[column]);
+    if (caps_.utf8) {
+      write_utf8_run(row, from, last);
+      write_cell_done(r, last);
+    } else {
+      for (int column = from; column <= last; ++column) write_cell(r, column, row[column]);
+    }
   }
   if (last != to) write_bottom_right(row);
 }
@@ -350,6 +384,42 @@ bool Painter::scroll_text_rows(int by) {
     return true;
   }
   return false;
+}
+
+bool Painter::shift_row(int r, int by) {
+  const std::string& how = by > 0 ? caps_.delete_character : caps_.insert_character;
+  // A row moved along brings in a cell at one end, which must then be written: on the
+  // last row that may be the cell that cannot be.
+  if (how.empty() || (r == kLastRow && bottom_right_ == BottomRight::kLeftAlone)) return false;
+  move(r, 0);
+  out_ += how;
+  return true;
+}
+
+// A cell that no frame holds (no foreground is 255): a cell of the terminal that is not
+// known, and is written whatever the frame has there.
+constexpr Cell kUnknownCell{0, 255, 255};
+
+// Moving a row's cells costs a few bytes: it is done only when more cells than this
+// would be written otherwise.
+constexpr int kCellsWorthAShift = 8;
+
+// +1 when the cells of a row moved one column left (Right), -1 when they moved right
+// (Left), else 0: all but the cell that came in, compared as bytes, and enough of them
+// changed in place for the move to pay.
+int row_moved(const CellRow& next, const CellRow& old) {
+  constexpr std::size_t kAllButOne = sizeof(Cell) * (kScreenColumns - 1);
+  int by = 0;
+  if (std::memcmp(next.data(), old.data() + 1, kAllButOne) == 0) {
+    by = 1;
+  } else if (std::memcmp(next.data() + 1, old.data(), kAllButOne) == 0) {
+    by = -1;
+  } else {
+    return 0;
+  }
+  int changed = 0;
+  for (int c = 0; c < kScreenColumns; ++c) changed += next[c] == old[c] ? 0 : 1;
+  return changed > kCellsWorthAShift ? by : 0;
 }
 
 // How many text rows of `next` stand in `shown` `shift` rows further down.
@@ -392,8 +462,9 @@ void render_frame(const Frame* shown, const Frame& next, const TerminalCaps& cap
       painter.cursor_at(0, 0, Wrap::kNone);
     }
   } else {
+    // The last frame left the cursor in its resting place, never pending.
     const Place place = resting_place(*shown, caps);
-    painter.cursor_at(place.row, place.column, Wrap::kMaybe);
+    painter.cursor_at(place.row, place.column, Wrap::kNone);
     for (int r = 0; r < kScreenRows; ++r) on_screen[r] = &shown->cells[r];
     const int moved = text_rows_moved(*shown, next);
     if (moved != 0 && painter.scroll_text_rows(moved)) {
@@ -407,6 +478,7 @@ void render_frame(const Frame* shown, const Frame& next, const TerminalCaps& cap
     }
   }
 
+  CellRow moved;  // a row of the terminal after its cells moved along
   for (int r = 0; r < kScreenRows; ++r) {
     const CellRow& row = next.cells[r];
     const CellRow* old = on_screen[r];
@@ -415,6 +487,16 @@ void render_frame(const Frame* shown, const Frame& next, const TerminalCaps& cap
       continue;
     }
     if (same_row(row, *old)) continue;
+    if (const int by = row_moved(row, *old); by != 0 && painter.shift_row(r, by)) {
+      if (by > 0) {
+        std::copy(old->begin() + 1, old->end(), moved.begin());
+        moved[kLastColumn] = kUnknownCell;
+      } else {
+        std::copy(old->begin(), old->end() - 1, moved.begin() + 1);
+        moved[0] = kUnknownCell;
+      }
+      old = &moved;
+    }
     auto changed = [&](int column) { return !(row[column] == (*old)[column]); };
     int column = 0;
     while (column < kScreenColumns) {
@@ -447,9 +529,10 @@ void render_frame(const Frame* shown, const Frame& next, const TerminalCaps& cap
 std::string opening_sequence(const TerminalCaps& caps) {
   std::string out;
   if (caps.ecma48) {
-    // No names in terminfo: screen-wide reverse video and origin mode off, the
-    // unshifted set (SI), holding ASCII.
-    out += "\x1b[?5l\x1b[?6l\x0f\x1b(B";
+    // No names in terminfo: screen-wide reverse video, origin mode and newline mode
+    // (where a line feed also returns the carriage) off, the unshifted set (SI), holding
+    // ASCII.
+    out += "\x1b[?5l\x1b[?6l\x1b[20l\x0f\x1b(B";
   }
   out += caps.attributes_off;
   out += caps.exit_alt_charset;

@@ -1,8 +1,10 @@
 #include "terminal/terminal_caps.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 
@@ -28,6 +30,29 @@ std::string expand(const std::string& format, long p1, long p2);
 constexpr std::string_view kCsi = "\x1b[";
 // setupterm keeps no name longer than this; a longer TERM names no known type.
 constexpr std::size_t kLongestTerminalName = 512;
+// Reading a description takes terminfo's library more stack than a small limit gives
+// (it crashes at 96 KiB, as tput does; 128 KiB was seen to be enough): a limit below
+// kStackWanted is raised to it where the hard limit allows, and the start is refused
+// below kStackNeeded.
+constexpr rlim_t kStackNeeded = 128 * 1024;
+constexpr rlim_t kStackWanted = 256 * 1024;
+
+// Whether the stack is large enough for the library, after raising the limit if need be.
+bool stack_is_enough(rlim_t& limit) {
+  rlimit stack{};
+  if (::getrlimit(RLIMIT_STACK, &stack) != 0 || stack.rlim_cur == RLIM_INFINITY ||
+      stack.rlim_cur >= kStackWanted) {
+    return true;
+  }
+  const rlim_t most = stack.rlim_max == RLIM_INFINITY ? kStackWanted : stack.rlim_max;
+  if (most > stack.rlim_cur) {
+    stack.rlim_cur = std::min(most, kStackWanted);
+    if (::setrlimit(RLIMIT_STACK, &stack) != 0) ::getrlimit(RLIMIT_STACK, &stack);
+  }
+  if (stack.rlim_cur >= kStackNeeded) return true;
+  limit = stack.rlim_cur;
+  return false;
+}
 
 std::string string_cap(const char* name) { return strip_padding(terminfo::string_cap(name)); }
 bool flag_cap(const char* name) { return terminfo::flag_cap(name); }
@@ -185,8 +210,12 @@ void read_colours(TerminalCaps& caps) {
 // Whether every attribute and colour string the renderer may send is ESC [ params m.
 bool all_joinable(const TerminalCaps& caps) {
   if (!caps.ecma48) return false;
+  // sgr0 may also reset the character set (ESC ( B, SI): the renderer keeps track of
+  // that itself, so a joined reset needs only its ESC [ m.
   const std::string_view off = caps.attributes_off;
-  if (!(off.ends_with("\x1b[m") || off.ends_with("\x1b[0m"))) return false;
+  if (off.find("\x1b[m") == std::string_view::npos && off.find("\x1b[0m") == std::string_view::npos) {
+    return false;
+  }
   for (const std::string* s : {&caps.bold, &caps.blink, &caps.reverse}) {
     if (!s->empty() && !is_sgr(*s)) return false;
   }
@@ -277,6 +306,12 @@ std::optional<TerminalCaps> read_terminal_caps(const std::string& term, int fd, 
     failure = setup_failure(term, 0, 0);
     return std::nullopt;
   }
+  if (rlim_t limit = 0; !stack_is_enough(limit)) {
+    failure = "cannot start: the stack limit (ulimit -s) of " + std::to_string(limit / 1024) +
+              " KiB is below the " + std::to_string(kStackNeeded / 1024) +
+              " KiB that reading the terminal's description needs";
+    return std::nullopt;
+  }
   int result = 0;
   errno = 0;
   if (!terminfo::set_up(term.c_str(), fd, result)) {
@@ -330,6 +365,8 @@ std::optional<TerminalCaps> read_terminal_caps(const std::string& term, int fd, 
   caps.autowrap_on = string_cap("smam");
   caps.insert_character = string_cap("ich1");
   if (caps.insert_character.empty()) caps.insert_character = expand(string_cap("ich"), 1);
+  caps.delete_character = string_cap("dch1");
+  if (caps.delete_character.empty()) caps.delete_character = expand(string_cap("dch"), 1);
   caps.insert_mode_on = string_cap("smir");
   caps.insert_mode_off = string_cap("rmir");
 

@@ -78,13 +78,16 @@ struct TerminalCaps {
   std::string scroll_reverse;  // ri: at the region's top row, scrolls it down a line
   std::string delete_line;     // dl1
   std::string insert_line;     // il1
+  // A row's cells moved left (Right) or right (Left) by one: dch1 and ich1 (or dch and
+  // ich expanded for 1) at its first column; the cell that comes in is then written.
+  std::string delete_character;
 
   // --- The right edge --------------------------------------------------------------
   bool auto_margins = false;         // am: a glyph in the last column wraps
   bool eat_newline_glitch = false;   // xenl: ...only with the next glyph (pending wrap)
   std::string autowrap_off;          // rmam
   std::string autowrap_on;           // smam
-  std::string insert_character;      // ich1, or ich expanded for 1
+  std::string insert_character;      // ich1, or ich expanded for 1 (also for a row's move)
   std::string insert_mode_on;        // smir
   std::string insert_mode_off;       // rmir
 
