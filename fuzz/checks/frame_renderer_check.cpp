@@ -288,7 +288,7 @@ Terminal choose_terminal(ByteSource& in) {
   if ((left & 0x04) != 0 && !caps.autowrap_on.empty()) l += "\x1b[?7l";
   if ((left & 0x08) != 0) l += sgr("1;5;7;31;42");
   if (caps.ecma48) {
-    if ((left & 0x10) != 0) l += "\x1b[?6h";
+    if ((left & 0x10) != 0) l += "\x1b[?6h\x1b[20h";
     if ((left & 0x20) != 0) l += "\x1b(0";
     if ((left & 0x40) != 0) l += "\x1b)0\x0e";
     if ((left & 0x80) != 0) l += "\x1b[?5h";
@@ -553,6 +553,7 @@ std::string compare(const TerminalInterpreter& term, int moves_before, const Fra
            " to 25";
   }
   if (term.insert_mode()) return "insert mode is left on";
+  if (term.newline_mode()) return "newline mode is left on";
   if (term.origin_mode()) return "origin mode is left on";
   if (term.screen_reversed()) return "the whole screen is left reversed";
   if (term.alternate_set_in_use()) return "the alternate character set is left on";

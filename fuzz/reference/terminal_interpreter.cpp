@@ -125,7 +125,9 @@ void TerminalInterpreter::control(unsigned char b) {
       carriage_return();
       return;
     case '\n':
-      if (no_wrap_pending("LF")) index_down();
+      if (!no_wrap_pending("LF")) return;
+      index_down();
+      if (newline_mode_) carriage_return();
       return;
     case '\b':
       if (column_settled("BS")) move_relative(0, -1, "BS");
@@ -456,11 +458,16 @@ void TerminalInterpreter::select_graphic_rendition(const Parameters& p) {
 }
 
 void TerminalInterpreter::set_ansi_mode(int mode, bool on) {
-  if (mode != 4) {
-    fail("unknown mode " + std::to_string(mode));
-    return;
+  switch (mode) {
+    case 4:  // IRM
+      insert_mode_ = on;
+      return;
+    case 20:  // LNM
+      newline_mode_ = on;
+      return;
+    default:
+      fail("unknown mode " + std::to_string(mode));
   }
-  insert_mode_ = on;  // IRM
 }
 
 void TerminalInterpreter::set_dec_mode(int mode, bool on) {

@@ -77,6 +77,8 @@ class TerminalInterpreter {
   int region_bottom() const { return region_bottom_; }
   bool autowrap() const { return autowrap_; }
   bool insert_mode() const { return insert_mode_; }
+  // LNM: a line feed returns to column 1 as well.
+  bool newline_mode() const { return newline_mode_; }
   bool origin_mode() const { return origin_mode_; }
   bool screen_reversed() const { return screen_reversed_; }
   // Whether printable ASCII now shows as line drawing (the set in use, G0 or G1 after
@@ -138,6 +140,7 @@ class TerminalInterpreter {
   int region_bottom_ = kTerminalRows;
   bool autowrap_;
   bool insert_mode_ = false;
+  bool newline_mode_ = false;
   bool origin_mode_ = false;
   bool screen_reversed_ = false;
   bool g0_graphics_ = false;

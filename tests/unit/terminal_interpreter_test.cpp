@@ -91,6 +91,8 @@ const Case kCases[] = {
      kNamedRows + "\x1b[2;10r" + at(5, 3) + "\n", {{1, U"one"}, {2, U"two"}, {5, U"five"}}, 6, 3},
     {"LF below the region at the screen's bottom stays put", kXterm,
      kNamedRows + "\x1b[1;10r" + at(25, 1) + "\n", {{1, U"one"}}, 25, 1},
+    {"in newline mode LF returns to column 1 too", kXterm,
+     "\x1b[20h" + at(3, 5) + "\nx\x1b[20l\ny", {{4, U"x"}, {5, U" y"}}, 5, 3},
     {"IND is LF", kXterm,
      kNamedRows + "\x1b[2;25r" + at(25, 1) + "\x1b" "D", {{1, U"one"}, {2, U"three"}}, 25, 1},
     {"LF at the screen's bottom without a region moves row 1", kXterm,
@@ -347,23 +349,24 @@ TEST(TerminalInterpreter, AlternateCharacterSet) {
 // The modes a program may leave the terminal in, and their ordinary state.
 struct Modes {
   int region_top = 1, region_bottom = kTerminalRows;
-  bool insert = false, autowrap = true, origin = false, line_drawing = false, reversed = false,
-       cursor_visible = true;
+  bool insert = false, newline = false, autowrap = true, origin = false, line_drawing = false,
+       reversed = false, cursor_visible = true;
   bool operator==(const Modes&) const = default;
 };
 
 Modes modes_of(const TerminalInterpreter& t) {
-  return {t.region_top(),  t.region_bottom(),        t.insert_mode(),     t.autowrap(),
-          t.origin_mode(), t.alternate_set_in_use(), t.screen_reversed(), t.cursor_visible()};
+  return {t.region_top(),           t.region_bottom(),   t.insert_mode(),
+          t.newline_mode(),         t.autowrap(),        t.origin_mode(),
+          t.alternate_set_in_use(), t.screen_reversed(), t.cursor_visible()};
 }
 
 TEST(TerminalInterpreter, ModesAnEarlierProgramMayHaveLeft) {
   TerminalInterpreter t(kXterm);
   EXPECT_TRUE(modes_of(t) == Modes{});
-  t.feed("\x1b[5;20r\x1b[4h\x1b[?7l\x1b[?6h\x1b(0\x1b[?5h\x1b[?25l");
+  t.feed("\x1b[5;20r\x1b[4h\x1b[20h\x1b[?7l\x1b[?6h\x1b(0\x1b[?5h\x1b[?25l");
   ASSERT_EQ(t.error(), "");
-  EXPECT_TRUE(modes_of(t) == (Modes{5, 20, true, false, true, true, true, false}));
-  t.feed("\x1b[r\x1b[4l\x1b[?7h\x1b[?6l\x1b(B\x1b[?5l\x1b[?12l\x1b[?25h");
+  EXPECT_TRUE(modes_of(t) == (Modes{5, 20, true, true, false, true, true, true, false}));
+  t.feed("\x1b[r\x1b[4l\x1b[20l\x1b[?7h\x1b[?6l\x1b(B\x1b[?5l\x1b[?12l\x1b[?25h");
   ASSERT_EQ(t.error(), "");
   EXPECT_TRUE(modes_of(t) == Modes{});
 }
