@@ -157,11 +157,14 @@ void alternate_set(TerminalCaps& caps, ByteSource& in) {
     caps.enter_alt_charset = "\x1b(0";
     caps.exit_alt_charset = "\x1b(B";
   }
-  const uint8_t missing = in.byte();  // letters the description leaves out, one in 8
+  // A description may leave letters out: with bit 4 of `how`, those whose place (of
+  // every eight) is a set bit of `missing`.
+  const uint8_t places = in.byte();
+  const uint8_t missing = (how & 4) != 0 ? places : 0;
   const bool own_bytes = (how & 2) != 0;
   for (std::size_t i = 0; i < kAcscLetters.size(); ++i) {
     const char letter = kAcscLetters[i];
-    if ((missing & (1 << (i % 8))) != 0 && (how & 4) != 0) continue;
+    if ((missing & (1 << (i % 8))) != 0) continue;
     // A description may draw a letter with another byte of its set.
     caps.alt_charset[letter] = own_bytes ? static_cast<char>('!' + in.byte() % 94) : letter;
   }
