@@ -43,8 +43,9 @@ std::string check_key_decoder(std::string_view input);
 
 // The bytes pick a terminal (a family of descriptions and what each leaves out), what
 // an earlier program left on it, and a run of frames, mostly each made from the last as
-// the viewer makes them, some drawn from nothing again (after a resize, a notice, or a
-// suspend and resume). Fed to the reference terminal, the opening sequence and the
+// the viewer makes them (the text rows moved by a line or a column, a few cells or a
+// row changed, a box drawn over), some drawn from nothing again (after a resize, a
+// notice, or a suspend and resume). Fed to the reference terminal, the opening sequence and the
 // frames are all sequences it knows; after each frame it shows every cell in the glyph
 // and style the console model gives it (the bottom right cell only where the
 // description has a way to write it), the cursor where the renderer promises it, the

@@ -138,6 +138,7 @@ TerminalCaps xterm_terminal() {
   caps.autowrap_off = "\x1b[?7l";
   caps.autowrap_on = "\x1b[?7h";
   caps.insert_character = "\x1b[1@";
+  caps.delete_character = "\x1b[P";
   caps.insert_mode_on = "\x1b[4h";
   caps.insert_mode_off = "\x1b[4l";
   caps.cursor_invisible = "\x1b[?25l";
@@ -198,6 +199,7 @@ Terminal choose_terminal(ByteSource& in) {
       caps.insert_line = "\x1b[L";
       caps.auto_margins = true;
       caps.insert_character = "\x1b[@";
+      caps.delete_character = "\x1b[1P";
       caps.attributes_off = "\x1b[0m";
       caps.joinable_sgr = false;
       sixteen_colours(caps, false);
@@ -274,6 +276,7 @@ Terminal choose_terminal(ByteSource& in) {
     caps.scroll_reverse.clear();
   }
   if ((lacks & 0x08) != 0) caps.clear_screen.clear();
+  if ((lacks & 0x20) != 0) caps.delete_character.clear();
   // A description whose cup is not ESC [ ...: no private modes, no SI and SO.
   if ((lacks & 0x10) != 0) caps.ecma48 = false;
   if (!caps.auto_margins) caps.eat_newline_glitch = false;
@@ -366,6 +369,22 @@ void change_cells(CellGrid& cells, ByteSource& in) {
   }
 }
 
+// The text rows moved sideways by a column, as Left and Right move them: left (by 1)
+// with a new column 80, or right (by -1) with a new column 1, its glyphs from the bytes.
+void shift_text_rows(CellGrid& cells, int by, ByteSource& in) {
+  const Cell colours = colour_cell(' ', in);
+  for (int r = kTextTop - 1; r < kScreenRows; ++r) {
+    CellRow& row = cells[r];
+    if (by > 0) {
+      std::move(row.begin() + 1, row.end(), row.begin());
+      row[kScreenColumns - 1] = {in.byte(), colours.fg, colours.bg};
+    } else {
+      std::move_backward(row.begin(), row.end() - 1, row.end());
+      row[0] = {in.byte(), colours.fg, colours.bg};
+    }
+  }
+}
+
 void place_cursor(Frame& frame, ByteSource& in) {
   frame.cursor_row = 1 + row_from(in);
   frame.cursor_column = 1 + in.byte() % kPendingColumn;
@@ -409,7 +428,7 @@ Frame new_frame(ByteSource& in) {
 
 // The next frame, mostly as the viewer makes one from the last: the text rows moved by
 // a line with a new one coming in, a few cells or a row changed, a box drawn over it.
-// `how` picks the change (its low four bits).
+// `how` picks the change (its low four bits, and the sideways moves of bits 6 and 7).
 Frame next_frame(const Frame& shown, uint8_t how, ByteSource& in) {
   Frame next = shown;
   CellGrid& cells = next.cells;
@@ -442,6 +461,8 @@ Frame next_frame(const Frame& shown, uint8_t how, ByteSource& in) {
       break;  // the same frame again
   }
   if ((how & 0x08) != 0) change_cells(cells, in);
+  if ((how & 0x40) != 0) shift_text_rows(cells, 1, in);   // Right
+  if ((how & 0x80) != 0) shift_text_rows(cells, -1, in);  // Left
   place_cursor(next, in);
   return next;
 }

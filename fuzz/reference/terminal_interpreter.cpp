@@ -237,6 +237,9 @@ void TerminalInterpreter::control_sequence(unsigned char final_byte) {
       case '@':  // ICH
         if (column_settled("ICH")) insert_blanks(count_at(p, 0, 1));
         break;
+      case 'P':  // DCH
+        if (column_settled("DCH")) delete_characters(count_at(p, 0, 1));
+        break;
       case 'J':  // ED
       case 'K':  // EL
         if (p.size() > 1 || p[0][0] > 2) {
@@ -382,6 +385,13 @@ void TerminalInterpreter::insert_blanks(int count) {
   const int n = std::min(count, kTerminalColumns - column_ + 1);
   std::move_backward(row.begin() + column_ - 1, row.end() - n, row.end());
   std::fill(row.begin() + column_ - 1, row.begin() + column_ - 1 + n, blank());
+}
+
+void TerminalInterpreter::delete_characters(int count) {
+  auto& row = cells_[row_ - 1];
+  const int n = std::min(count, kTerminalColumns - column_ + 1);
+  std::move(row.begin() + column_ - 1 + n, row.end(), row.begin() + column_ - 1);
+  std::fill(row.end() - n, row.end(), blank());
 }
 
 void TerminalInterpreter::erase(bool whole_screen, int how) {

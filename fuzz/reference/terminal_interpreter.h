@@ -6,9 +6,10 @@
 // CR, LF, BS, BEL, SI or SO, is an error: a renderer must never let a file's bytes reach
 // the terminal as controls. Where real terminals disagree it is an error too, because a
 // renderer cannot count on either answer:
-// - a relative move (BS, LF, cursor up/down/left/right, IND, RI) or an insert of
-//   characters while the wrap is pending after the last column (xenl terminals differ
-//   there: some ignore the next newline, some put the cursor in column 79 or 80);
+// - a relative move (BS, LF, cursor up/down/left/right, IND, RI), or an insert or a
+//   delete of characters, while the wrap is pending after the last column (xenl
+//   terminals differ there: some ignore the next newline, some put the cursor in column
+//   79 or 80);
 // - a relative move that would pass the screen's or the scroll region's edge, where
 //   terminals stop (a renderer whose idea of the cursor is right never asks for it);
 // - anything that depends on the cursor's column after IL or DL (some terminals move it
@@ -113,6 +114,7 @@ class TerminalInterpreter {
   void set_region(int top, int bottom);
   void insert_or_delete_lines(int count, bool insert);
   void insert_blanks(int count);
+  void delete_characters(int count);
   void erase(bool whole_screen, int how);
   void select_graphic_rendition(const Parameters& p);
   bool take_colour(const Parameters& p, std::size_t& i, TerminalColour& colour);

@@ -143,6 +143,13 @@ const Case kCases[] = {
      {{1, U"one"}, {25, blanks(78) + U"YX"}}, 25, 80, 0},
     {"ICH of several cells loses the row's end", kXterm,
      at(1, 1) + "abcdef" + at(1, 2) + "\x1b[3@", {{1, U"a   bcdef"}}, 1, 2},
+    {"DCH at column 1 pulls the row left, a blank comes in at column 80", kXterm,
+     at(2, 1) + "abc" + at(2, 80) + "z" + at(2, 1) + "\x1b[P",
+     {{2, U"bc" + blanks(76) + U"z"}}, 2, 1},
+    {"DCH of several cells from the middle", kXterm,
+     at(1, 1) + "abcdef" + at(1, 2) + "\x1b[3P", {{1, U"aef"}}, 1, 2},
+    {"DCH right after DL is an error", kXterm,
+     at(3, 5) + "\x1b[M\x1b[P", {}, kAny, kAny, kAny, 0, "DCH in a column that IL or DL"},
     {"insert mode off writes over again", kXterm,
      at(1, 1) + "abc" + at(1, 1) + "\x1b[4hX\x1b[4lY", {{1, U"XYbc"}}, 1, 3},
 
