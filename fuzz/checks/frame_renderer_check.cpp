@@ -200,7 +200,7 @@ Terminal choose_terminal(ByteSource& in) {
       caps.auto_margins = true;
       caps.insert_character = "\x1b[@";
       caps.delete_character = "\x1b[1P";
-      caps.attributes_off = "\x1b[0m";
+      caps.attributes_off = "\x1b[0;10m";
       caps.joinable_sgr = false;
       sixteen_colours(caps, false);
       break;

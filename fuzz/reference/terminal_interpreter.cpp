@@ -437,6 +437,8 @@ void TerminalInterpreter::select_graphic_rendition(const Parameters& p) {
     }
     if (n == 0) {
       pen_ = ScreenCell{};
+    } else if (n == 10) {
+      // The primary font, which is the only one (the ansi description's sgr0 names it).
     } else if (n == 1 || n == 22) {
       pen_.bold = n == 1;
     } else if (n == 5 || n == 25) {

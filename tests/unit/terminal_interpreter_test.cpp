@@ -280,6 +280,7 @@ TEST(TerminalInterpreter, SelectGraphicRendition) {
        pen(indexed(1), indexed(2), true, true, true)},
       {"SGR 0 resets everything", all_on + "\x1b[0m", pen(kDefault, kDefault)},
       {"an empty SGR resets everything", all_on + "\x1b[m", pen(kDefault, kDefault)},
+      {"SGR 10 is the primary font: no change", all_on + "\x1b[0;10m", pen(kDefault, kDefault)},
       {"a reset inside a joined sequence", "\x1b[1;31;0;5m", pen(kDefault, kDefault, false, true)},
       {"22, 25 and 27 end one attribute each", all_on + "\x1b[22m",
        pen(indexed(1), indexed(2), false, true, true)},
@@ -308,8 +309,9 @@ TEST(TerminalInterpreter, SelectGraphicRendition) {
 }
 
 TEST(TerminalInterpreter, SgrItCannotShowIsAnError) {
-  const char* const wrong[] = {"\x1b[4m",        "\x1b[3m",   "\x1b[38;5m",   "\x1b[38;2;1;2m",
-                               "\x1b[38;5;256m", "\x1b[1:2m", "\x1b[38;7;1m", "\x1b[?1m"};
+  const char* const wrong[] = {"\x1b[4m",        "\x1b[3m",        "\x1b[38;5m",
+                               "\x1b[38;2;1;2m", "\x1b[38;5;256m", "\x1b[1:2m",
+                               "\x1b[38;7;1m",   "\x1b[?1m",       "\x1b[11m"};
   for (const char* bytes : wrong) {
     TerminalInterpreter t(kXterm);
     t.feed(bytes);
