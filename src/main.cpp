@@ -10,6 +10,7 @@
 
 #include "screen/console_device.h"
 #include "screen/text_screen.h"
+#include "process/signals.h"
 #include "terminal/terminal_device.h"
 #include "viewer/options.h"
 #include "viewer/run_viewer.h"
@@ -64,5 +65,8 @@ int main(int argc, char** argv) {
   } catch (const pagorin::TerminalUnavailable& e) {
     std::fprintf(stderr, "pagorin: %s\n", e.what());
     return kNoTerminalStatus;
+  } catch (const pagorin::RunInterrupted& interrupted) {
+    // Ended while it waited to be brought to the foreground: nothing was shown.
+    return kSignalStatusBase + interrupted.signal;
   }
 }

@@ -249,6 +249,7 @@ bool LineReader::fill() {
   // A signal that ends the run is looked for before every block, so a huge file does not
   // hold it up; one that interrupts a read that blocks ends the read for good.
   for (;;) {
+    act_on_pending_stop();  // Ctrl-Z: the terminal goes back, the count waits
     if (const int signo = ending_signal(); signo != 0) {
       close();
       throw RunInterrupted{signo};

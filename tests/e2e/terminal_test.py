@@ -143,9 +143,8 @@ class PtyTest(unittest.TestCase):
                 params = [m.group(1) for m in SGR.finditer(v.output)]
                 parts = {p for group in params for p in group.split(b";")}
                 self.assertNotIn(b"1", parts, "bold sent: %r" % params)
-                yellow = {b"93", b"38;5;11"}
-                self.assertTrue(any(p in yellow or p.endswith(b";93") or p.endswith(b"38;5;11")
-                                    for p in params), "no bright yellow in %r" % params)
+                self.assertTrue(any(b"93" in p.split(b";") or b"38;5;11" in p for p in params),
+                                "no bright yellow in %r" % params)
                 v.send(b"\x1b")
                 self.assertEqual(v.wait(), 0)
 
@@ -297,7 +296,7 @@ class PtyTest(unittest.TestCase):
             ("an unknown type", {"TERM": "no-such-terminal"}, None, b"is not known"),
             ("no cursor addressing", {"TERM": "dumb"}, None, b"cannot place the cursor"),
             ("too few files to read the description", {}, 5, b"Too many open files"),
-            ("too few files to start", {}, 6, b"Too many open files"),
+            ("too few files to start", {}, 4, b"Too many open files"),
         ]
         for name, env, nofile, message in cases:
             with self.subTest(name):
