@@ -8,8 +8,9 @@
 set(PAGORIN_TERMINAL_DESCRIPTIONS
   xterm-256color xterm xterm-16color xterm-color screen screen-256color tmux-256color
   linux rxvt-unicode ansi vt220 vt100 xterm-mono putty
-  # Direct colour (the RGB flag), in the three ways such descriptions spell a colour.
-  xterm-direct kitty-direct alacritty-direct)
+  # Direct colour (the RGB flag), spelt 38:2::R:G:B and 38;2;R;G;B. Not kitty-direct:
+  # xterm.js reads its 38:2:R:G:B as a colour space, then red and green.
+  xterm-direct alacritty-direct)
 # DESCRIPTION:LOCALE. Under C the program still draws in UTF-8 (C names no character
 # set); under Latin-1 it draws frames with the terminal's line-drawing set, which xterm
 # switches to with ESC ( 0 and PuTTY with SO.
