@@ -48,8 +48,9 @@ OPENING_STATES = [
     ("the reverse attribute", b"\x1b[7m"),
     ("origin mode in a scroll region of rows 5 to 15", b"\x1b[5;15r\x1b[?6h"),
     ("bold yellow on blue", b"\x1b[1;33;44m"),
+    ("newline mode: a line feed also returns the carriage", b"\x1b[20h"),
     ("all of them at once",
-     b"\x1b[3;12r\x1b[?6h\x1b[4h\x1b[?7l\x1b)0\x0e\x1b[?5h\x1b[1;7;33;44m"),
+     b"\x1b[3;12r\x1b[?6h\x1b[4h\x1b[?7l\x1b(0\x1b)0\x0e\x1b[?5h\x1b[20h\x1b[1;7;33;44m"),
 ]
 
 # tmux keeps no screen-wide reverse video: that state is for xterm.js alone.
