@@ -94,16 +94,33 @@ RUNS = [
 ]
 
 
+def sanitizer_options():
+    """The sanitizers' settings of a sanitizer build, for a run under strace: no leak
+    check (it cannot run under ptrace) and reports on the screen, not in a log file that
+    the run-time would make a folder for. A report still ends the run with a status of
+    its own."""
+    options = {}
+    for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS"):
+        if name in os.environ:
+            kept = [o for o in os.environ[name].split(":") if o and not o.startswith("log_path=")]
+            if name == "ASAN_OPTIONS":
+                kept.append("detect_leaks=0")
+            options[name] = ":".join(kept)
+    return options
+
+
 class NoDiskWritesTest(PaneTestCase):
     def run_traced(self, term, locale, args, shown, key):
         """Runs the viewer under strace until `shown` is on the screen, then sends key.
-        Returns (exit status, the trace, what the run left in its HOME)."""
+        Returns (exit status, the trace, the screen at the end, what the run left in its
+        HOME)."""
         home = tempfile.mkdtemp(prefix="pagorin-e2e-home-")
         self.addCleanup(shutil.rmtree, home, ignore_errors=True)
         trace = self.path("trace")
         # The pane's shell runs the prelude and the viewer's command as one command line:
         # env sets the locale, strace starts the viewer, and its status is the viewer's.
-        pane = self.pane(*args, term=term, env={"HOME": home, "TMPDIR": home},
+        env = dict(sanitizer_options(), HOME=home, TMPDIR=home)
+        pane = self.pane(*args, term=term, env=env,
                          prelude="env %s strace -f -qq -o %s -e trace=%s" % (
                              locale, trace, TRACED))
         screen = pane.wait_for(lambda s: shown in s.dump(), timeout=10)
@@ -112,7 +129,7 @@ class NoDiskWritesTest(PaneTestCase):
         status = pane.exit_status(timeout=10)
         with open(trace) as f:
             traced = f.read()
-        return status, traced, os.listdir(home)
+        return status, traced, pane.capture().dump(), os.listdir(home)
 
     def test_nothing_is_written(self):
         if shutil.which("strace") is None:
@@ -120,8 +137,9 @@ class NoDiskWritesTest(PaneTestCase):
         self.write("f.txt", b"".join(b"line %d\r\n" % n for n in range(1, 40)))
         for what, term, locale, args, shown, key, want_status in RUNS:
             with self.subTest(what):
-                status, trace, left = self.run_traced(term, locale, args, shown, key)
-                self.assertEqual(status, want_status, "strace or the viewer failed:\n" + trace)
+                status, trace, screen, left = self.run_traced(term, locale, args, shown, key)
+                self.assertEqual(status, want_status, "strace or the viewer failed:\n%s\n%s" % (
+                    trace, screen))
                 found = writes(trace)
                 if found:
                     self.fail("under TERM=%s the viewer wrote to disk:\n%s" % (

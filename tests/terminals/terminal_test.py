@@ -3,8 +3,9 @@
     python3 terminal_test.py DESCRIPTION [--locale LOCALE] [unittest options]
 
 The binary (build/pagorin, or $PAGORIN_BINARY) runs in a pseudo-terminal of 80x25 with
-TERM=DESCRIPTION in C.UTF-8, or in LOCALE (see Locale). Keys are sent one step at a time, each once the viewer has
-gone quiet and waits, and every byte it writes is fed to xterm.js headless (render.js).
+TERM=DESCRIPTION in C.UTF-8, or in LOCALE (see Locale). Keys are sent one step at a
+time, each once the viewer has gone quiet and waits, and every byte it writes is fed to
+xterm.js headless (render.js).
 The oracle is the console model: the same command line and the same keys run in-process
 by build/console_cells (or $PAGORIN_CONSOLE_CELLS), which gives the frame shown at each
 wait and the console at the end. After every step, and after the viewer has exited,
