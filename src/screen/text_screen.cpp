@@ -248,4 +248,14 @@ void TextScreen::scroll_text_rows() {
 
 void TextScreen::blank_row(int row) { cells_[row - 1].fill(Cell{' ', fg_, bg_}); }
 
+void TextScreen::end_with_plain_report(std::string_view report, std::string_view prompt) {
+  device_.end();
+  device_.write_plain(report);
+  if (device_.plain_is_console()) {
+    device_.write_plain(prompt);
+    device_.wait_plain_key();
+    device_.write_plain("\n");
+  }
+}
+
 }  // namespace pagorin

@@ -529,9 +529,10 @@ void render_frame(const Frame* shown, const Frame& next, const TerminalCaps& cap
 std::string opening_sequence(const TerminalCaps& caps) {
   std::string out;
   if (caps.ecma48) {
-    // No names in terminfo: screen-wide reverse video and origin mode off, the
-    // unshifted set (SI), holding ASCII.
-    out += "\x1b[?5l\x1b[?6l\x0f\x1b(B";
+    // No names in terminfo: screen-wide reverse video, origin mode and newline mode
+    // (where a line feed also returns the carriage) off, the unshifted set (SI), holding
+    // ASCII.
+    out += "\x1b[?5l\x1b[?6l\x1b[20l\x0f\x1b(B";
   }
   out += caps.attributes_off;
   out += caps.exit_alt_charset;

@@ -47,9 +47,9 @@ void render_frame(const Frame* shown, const Frame& next, const TerminalCaps& cap
 
 // What the program sends once it has the terminal, before the first frame: it undoes
 // what an earlier program may have left (scroll region, insert mode, autowrap off,
-// origin mode, a shifted or redefined character set, attributes, screen-wide reverse
-// video), turns the keypad to its application mode and hides the cursor. It uses no
-// alternate screen.
+// origin mode, newline mode, a shifted or redefined character set, attributes,
+// screen-wide reverse video), turns the keypad to its application mode and hides the
+// cursor. It uses no alternate screen.
 std::string opening_sequence(const TerminalCaps& caps);
 
 // What gives the terminal back after `last` was shown: attributes, scroll region,

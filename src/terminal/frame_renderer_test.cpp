@@ -288,11 +288,11 @@ TEST(FrameRenderer, TheCursorRestsAtTheConsolesCursorOrParkedBottomRight) {
 }
 
 TEST(FrameRenderer, OpeningUndoesWhatAnEarlierProgramLeftAndClosingClearsNothing) {
-  // Screen-wide reverse, origin mode, the shifted set, attributes, the alternate set,
+  // Screen-wide reverse, origin mode, newline mode, the shifted set, attributes, the alternate set,
   // insert mode, autowrap, the scroll region; the keypad's mode and the hidden cursor;
   // then a clear. No alternate screen.
   EXPECT_EQ(opening_sequence(xterm_like()),
-            "\x1b[?5l\x1b[?6l\x0f\x1b(B\x1b(B\x1b[m\x1b(B\x1b[4l\x1b[?7h\x1b[r\x1b[?1h\x1b="
+            "\x1b[?5l\x1b[?6l\x1b[20l\x0f\x1b(B\x1b(B\x1b[m\x1b(B\x1b[4l\x1b[?7h\x1b[r\x1b[?1h\x1b="
             "\x1b[?25l\x1b[H\x1b[2J");
   const std::string restore = "\x1b(B\x1b[m\x1b(B\x1b[r\x1b[?1l\x1b>\x1b[?12l\x1b[?25h";
   EXPECT_EQ(closing_sequence(xterm_like(), nullptr), restore);

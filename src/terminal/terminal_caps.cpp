@@ -1,8 +1,10 @@
 #include "terminal/terminal_caps.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 
@@ -28,6 +30,29 @@ std::string expand(const std::string& format, long p1, long p2);
 constexpr std::string_view kCsi = "\x1b[";
 // setupterm keeps no name longer than this; a longer TERM names no known type.
 constexpr std::size_t kLongestTerminalName = 512;
+// Reading a description takes terminfo's library more stack than a small limit gives
+// (it crashes at 96 KiB, as tput does; 128 KiB was seen to be enough): a limit below
+// kStackWanted is raised to it where the hard limit allows, and the start is refused
+// below kStackNeeded.
+constexpr rlim_t kStackNeeded = 128 * 1024;
+constexpr rlim_t kStackWanted = 256 * 1024;
+
+// Whether the stack is large enough for the library, after raising the limit if need be.
+bool stack_is_enough(rlim_t& limit) {
+  rlimit stack{};
+  if (::getrlimit(RLIMIT_STACK, &stack) != 0 || stack.rlim_cur == RLIM_INFINITY ||
+      stack.rlim_cur >= kStackWanted) {
+    return true;
+  }
+  const rlim_t most = stack.rlim_max == RLIM_INFINITY ? kStackWanted : stack.rlim_max;
+  if (most > stack.rlim_cur) {
+    stack.rlim_cur = std::min(most, kStackWanted);
+    if (::setrlimit(RLIMIT_STACK, &stack) != 0) ::getrlimit(RLIMIT_STACK, &stack);
+  }
+  if (stack.rlim_cur >= kStackNeeded) return true;
+  limit = stack.rlim_cur;
+  return false;
+}
 
 std::string string_cap(const char* name) { return strip_padding(terminfo::string_cap(name)); }
 bool flag_cap(const char* name) { return terminfo::flag_cap(name); }
@@ -279,6 +304,12 @@ std::optional<TerminalCaps> read_terminal_caps(const std::string& term, int fd, 
                                                std::string& failure) {
   if (term.size() > kLongestTerminalName) {
     failure = setup_failure(term, 0, 0);
+    return std::nullopt;
+  }
+  if (rlim_t limit = 0; !stack_is_enough(limit)) {
+    failure = "cannot start: the stack limit (ulimit -s) of " + std::to_string(limit / 1024) +
+              " KiB is below the " + std::to_string(kStackNeeded / 1024) +
+              " KiB that reading the terminal's description needs";
     return std::nullopt;
   }
   int result = 0;

@@ -25,7 +25,7 @@ namespace pagorin {
 namespace {
 
 // Esc alone acts after this many milliseconds without a following byte.
-constexpr int kEscapeDelayMs = 25;
+constexpr int kEscapeDelayMs = 100;
 // The rest of a sequence that has begun (more than its Esc) is waited for this long: over
 // a slow link its bytes may come apart.
 constexpr int kSequenceDelayMs = 300;
