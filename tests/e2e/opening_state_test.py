@@ -44,17 +44,22 @@ OPENING_STATES = [
     ("autowrap off", b"\x1b[?7l"),
     ("shifted out to a line-drawing G1", b"\x1b)0\x0e"),
     ("line drawing as G0", b"\x1b(0"),
+    ("the British set as G0", b"\x1b(A"),
+    ("line drawing as G2, locked in", b"\x1b*0\x1bn"),
     ("screen-wide reverse video", b"\x1b[?5h"),
     ("the reverse attribute", b"\x1b[7m"),
     ("origin mode in a scroll region of rows 5 to 15", b"\x1b[5;15r\x1b[?6h"),
     ("bold yellow on blue", b"\x1b[1;33;44m"),
     ("newline mode: a line feed also returns the carriage", b"\x1b[20h"),
     ("all of them at once",
-     b"\x1b[3;12r\x1b[?6h\x1b[4h\x1b[?7l\x1b(0\x1b)0\x0e\x1b[?5h\x1b[20h\x1b[1;7;33;44m"),
+     b"\x1b[3;12r\x1b[?6h\x1b[4h\x1b[?7l\x1b(0\x1b)0\x0e\x1b*0\x1bn\x1b[?5h\x1b[20h"
+     b"\x1b[1;7;33;44m"),
 ]
 
-# tmux keeps no screen-wide reverse video: that state is for xterm.js alone.
-NOT_IN_TMUX = {"screen-wide reverse video"}
+# What tmux does not keep: screen-wide reverse video, national sets, G2. These states
+# are for xterm.js alone.
+NOT_IN_TMUX = {"screen-wide reverse video", "the British set as G0",
+               "line drawing as G2, locked in"}
 
 ARGS = ["/Onumbers.txt"]
 STEPS = [["Down"], ["Down"], ["Right"], ["Esc"]]
@@ -70,8 +75,11 @@ def model_screens(folder):
 
 
 def write_fixture(folder):
+    """60 numbered lines, each longer than a row and holding every printable ASCII
+    character, so that a character set left redefined shows in them."""
+    printable = bytes(range(33, 127))
     with open(os.path.join(folder, "numbers.txt"), "wb") as f:
-        f.write(harness.numbered_lines_file())
+        f.write(b"".join(b"Line %02d: %s\r\n" % (n, printable) for n in range(1, 61)))
 
 
 def missing_model():
