@@ -6,9 +6,10 @@ colours, and no reverse.
 
 Each state is tried in tmux (the pane's shell fills the screen, prints the state and
 starts the viewer) and in xterm.js (the state's bytes ahead of what the viewer writes,
-through the emulator harness of tests/terminals), on the same steps: start-up, Down,
-Down, Right and Esc, on a file of numbered lines longer than a row. The model's side is
-console_cells, the oracle of the emulator harness.
+through the emulator harness of tests/terminals) under xterm-256color and under ansi, a
+description without a scroll region, on the same steps: start-up, Down, Down, Right and
+Esc, on a file of numbered lines longer than a row. The model's side is console_cells,
+the oracle of the emulator harness.
 """
 
 import importlib.util
@@ -60,6 +61,11 @@ OPENING_STATES = [
 # are for xterm.js alone.
 NOT_IN_TMUX = {"screen-wide reverse video", "the British set as G0",
                "line drawing as G2, locked in"}
+
+# The descriptions the xterm.js runs take: the common one, and one without a scroll
+# region (ansi: Down moves the text rows with dl1 and il1), which has no csr to undo a
+# region with either.
+XTERM_JS_DESCRIPTIONS = ["xterm-256color", "ansi"]
 
 ARGS = ["/Onumbers.txt"]
 STEPS = [["Down"], ["Down"], ["Right"], ["Esc"]]
@@ -263,7 +269,7 @@ class OpeningStateTest(PaneTestCase):
         if report:
             self.fail("\n" + "\n".join(report))
 
-    def check_in_xterm_js(self, state):
+    def check_in_xterm_js(self, state, term):
         problem = missing_model()
         if shutil.which("node") is None:
             problem = "the xterm.js runs need Node.js: apt-get install nodejs npm"
@@ -273,7 +279,7 @@ class OpeningStateTest(PaneTestCase):
             self.fail(problem)
         write_fixture(self.dir)
         screens = model_screens(self.dir)
-        description = harness.Description("xterm-256color")
+        description = harness.Description(term)
         scenario = harness.Scenario("opening state", ARGS, STEPS)
         chunks, status, ended = harness.run_binary(scenario, self.dir, description)
         pictures = harness.render([state + chunks[0]] + chunks[1:])
@@ -295,17 +301,19 @@ class OpeningStateTest(PaneTestCase):
 
 
 def add_state_tests():
+    def add(where, what, check, *args):
+        def test(self):
+            check(self, *args)
+        test.__doc__ = "%s, in %s: every cell right after start-up, Down, Down, Right, Esc" % (
+            what, where)
+        slug = re.sub(r"[^a-z0-9]+", "_", ("%s %s" % (where, what)).lower()).strip("_")
+        setattr(OpeningStateTest, "test_" + slug, test)
+
     for what, state in OPENING_STATES:
-        slug = re.sub(r"[^a-z0-9]+", "_", what.lower()).strip("_")
-        for where, check in (("tmux", OpeningStateTest.check_in_tmux),
-                             ("xterm_js", OpeningStateTest.check_in_xterm_js)):
-            if where == "tmux" and what in NOT_IN_TMUX:
-                continue
-            def test(self, check=check, state=state):
-                check(self, state)
-            test.__doc__ = "%s, in %s: every cell right after start-up, Down, Down, Right, Esc" % (
-                what, where.replace("_", "."))
-            setattr(OpeningStateTest, "test_%s_%s" % (where, slug), test)
+        if what not in NOT_IN_TMUX:
+            add("tmux", what, OpeningStateTest.check_in_tmux, state)
+        for term in XTERM_JS_DESCRIPTIONS:
+            add("xterm.js " + term, what, OpeningStateTest.check_in_xterm_js, state, term)
 
 
 add_state_tests()
