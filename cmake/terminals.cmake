@@ -47,5 +47,6 @@ foreach(run IN LISTS PAGORIN_TERMINAL_RUNS)
   set_tests_properties(${name} PROPERTIES
     LABELS e2e
     TIMEOUT 300
+    FIXTURES_REQUIRED pagorin_leftovers
     ENVIRONMENT "PAGORIN_BINARY=$<TARGET_FILE:pagorin>;PAGORIN_CONSOLE_CELLS=$<TARGET_FILE:console_cells>;PAGORIN_TERMINAL_LOGS=${CMAKE_CURRENT_BINARY_DIR}/terminal-logs/${run_name}")
 endforeach()

@@ -8,11 +8,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "screen/console_device.h"
-#include "screen/text_screen.h"
 #include "process/signals.h"
+#include "screen/text_screen.h"
 #include "terminal/terminal_device.h"
-#include "viewer/options.h"
+#include "viewer/command_text.h"
 #include "viewer/run_viewer.h"
 
 namespace {
