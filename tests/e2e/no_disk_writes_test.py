@@ -12,12 +12,13 @@ import shutil
 import tempfile
 import unittest
 
-from tmux_driver import PaneTestCase
+from tmux_driver import BINARY, PaneTestCase
 
-# What strace watches: every call that makes, creates, removes or renames a name, and
-# the opens that may create one.
+# What strace watches: every call that makes, creates, removes or renames a name, the
+# opens that may create one, and the exec that starts the viewer (what the pane's shell
+# does before it, such as noting the viewer's process id, is not the viewer's).
 TRACED = ("mkdir,mkdirat,open,openat,creat,unlink,unlinkat,rmdir,memfd_create,"
-          "rename,renameat,renameat2,link,linkat,symlink,symlinkat,mknod,mknodat")
+          "rename,renameat,renameat2,link,linkat,symlink,symlinkat,mknod,mknodat,execve")
 
 # A line of `strace -f -o`: the process, the call and its arguments (the rest of a call
 # that another process interrupted comes on a later "resumed" line, which adds nothing
@@ -35,14 +36,21 @@ WRITES = {
 }
 
 
-def writes(trace):
-    """The calls in a trace that write to disk, each as "what: the call"."""
+def writes(trace, program):
+    """The calls in a trace that write to disk once `program` has been started, each as
+    "what: the call"."""
     found = []
+    started = False
     for line in trace.splitlines():
         call = CALL.match(line)
         if not call:
             continue
         name, rest = call.groups()
+        if name == "execve":
+            started = started or (rest.startswith('"%s"' % program) and rest.endswith("= 0"))
+            continue
+        if not started:
+            continue
         what = WRITES.get(name)
         if name in ("open", "openat") and re.search(r"\bO_(CREAT|TMPFILE)\b", rest):
             what = "created a file"
@@ -52,8 +60,9 @@ def writes(trace):
 
 
 class TracedCallsTest(unittest.TestCase):
-    """writes(), on lines as strace writes them."""
+    """writes(), on lines as strace writes them, after the viewer's start."""
 
+    START = '12 execve("/bin/pagorin", ["/bin/pagorin", "/Of.txt"], 0x7ffd /* 9 vars */) = 0\n'
     CASES = [
         # (line, found)
         ('12 openat(AT_FDCWD, "f.txt", O_RDONLY|O_CLOEXEC) = 3', False),
@@ -71,7 +80,13 @@ class TracedCallsTest(unittest.TestCase):
     def test_cases(self):
         for line, found in self.CASES:
             with self.subTest(line):
-                self.assertEqual(bool(writes(line)), found)
+                self.assertEqual(bool(writes(self.START + line, "/bin/pagorin")), found)
+
+    def test_what_comes_before_the_viewer_is_not_its(self):
+        shell = '12 openat(AT_FDCWD, "/tmp/pid", O_WRONLY|O_CREAT|O_TRUNC, 0666) = 3\n'
+        failed = '12 execve("/bin/pagorin", ["/bin/pagorin"], 0x7ffd /* 9 vars */) = -1 ENOENT\n'
+        self.assertEqual(writes(shell + failed + shell, "/bin/pagorin"), [])
+        self.assertEqual(len(writes(shell + self.START + shell, "/bin/pagorin")), 1)
 
 
 # (what, TERM, the locale as `env` sets it, arguments, a text that shows the first
@@ -140,7 +155,7 @@ class NoDiskWritesTest(PaneTestCase):
                 status, trace, screen, left = self.run_traced(term, locale, args, shown, key)
                 self.assertEqual(status, want_status, "strace or the viewer failed:\n%s\n%s" % (
                     trace, screen))
-                found = writes(trace)
+                found = writes(trace, os.path.abspath(BINARY))
                 if found:
                     self.fail("under TERM=%s the viewer wrote to disk:\n%s" % (
                         term, "\n".join(found)))

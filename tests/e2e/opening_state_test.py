@@ -16,7 +16,6 @@ import importlib.util
 import os
 import re
 import shutil
-import subprocess
 import time
 import unittest
 
@@ -161,8 +160,7 @@ class TmuxCapture:
     """A pane's screen as it stands: its cells, and those it shows reversed."""
 
     def __init__(self, pane):
-        raw = subprocess.run(["tmux", "-L", pane.socket, "capture-pane", "-p", "-e", "-N",
-                              "-t", "0"], stdout=subprocess.PIPE, text=True).stdout
+        raw = pane._tmux("capture-pane", "-p", "-e", "-N", "-t", "0").stdout
         text = with_line_drawing_shapes(raw)
         self.screen = Screen(parse_capture(text, pane.width, pane.height), None)
         self.reverse = reversed_cells(text)
