@@ -208,6 +208,18 @@ TEST(FrameRenderer, TextRowsThatMovedByALineAreScrolled) {
   for (const Case& c : cases) EXPECT_EQ(render(&a, c.next, c.caps), c.want) << c.name;
 }
 
+TEST(FrameRenderer, ALastCellLeftAloneIsWrittenOnceItScrollsUp) {
+  // Without a way to write the bottom right cell the terminal never showed it: moved up
+  // into row 24 by a Down, it is written there.
+  TerminalCaps caps = ansi_like();
+  caps.insert_character.clear();
+  Frame a = lettered();
+  put(a, 25, 80, "Q");
+  const Frame b = moved_up(a, "new");
+  EXPECT_EQ(render(&a, b, caps),
+            "\x1b[2;1H\x1b[M\x1b[24;80H\x1b[0;10m\x1b[37m\x1b[40mQ\x1b[25;1Hnew" + spaces(76));
+}
+
 TEST(FrameRenderer, TheBottomRightCellNeverScrollsTheScreen) {
   Frame b = blank(25, 81);
   put(b, 25, 80, "Z");
