@@ -556,7 +556,13 @@ std::string opening_sequence(const TerminalCaps& caps) {
       out += "\x1b[?7h";
     }
   }
-  out += caps.scroll_region_all;
+  if (!caps.scroll_region_all.empty()) {
+    out += caps.scroll_region_all;
+  } else if (caps.ecma48) {
+    // A description without csr (ansi) still meets terminals that took a region from an
+    // earlier program; lines deleted at row 2 would move only the rows inside it.
+    out += "\x1b[r";
+  }
   out += caps.keypad_on;
   out += caps.cursor_invisible;
   out += caps.clear_screen;
