@@ -18,8 +18,10 @@ if(failed OR NOT PAGORIN_E2E_TESTS)
   message(FATAL_ERROR "Could not list the end-to-end tests in ${PAGORIN_E2E_DIR}")
 endif()
 
+# console_cells (cmake/tools.cmake) is the model's side where a test compares every cell.
 set(PAGORIN_E2E_ENVIRONMENT
   PAGORIN_BINARY=$<TARGET_FILE:pagorin>
+  PAGORIN_CONSOLE_CELLS=$<TARGET_FILE:console_cells>
   PYTHONDONTWRITEBYTECODE=1)
 if(PAGORIN_SANITIZE)
   # A sanitizer's report goes to a file, not over the screen the test reads, and ends

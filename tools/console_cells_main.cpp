@@ -1,12 +1,14 @@
 // console_cells: the console's cells during an in-process run of the viewer, as JSON.
 //
-//   console_cells [-C DIR] [-k KEYS]... [--] ARGUMENT...
+//   console_cells [-C DIR] [-k KEYS]... [--not-utf8] [--] ARGUMENT...
 //
 // Runs the viewer on a scripted console in DIR (or the current directory) with the
 // command line that the process arguments ARGUMENT... make, exactly as the program
-// builds it from its own arguments in a UTF-8 locale. Each -k gives one batch of keys,
-// comma-separated names as screen_picture takes them (an empty -k is a batch without
-// keys): the first batch is typed ahead, each later one arrives when the viewer waits.
+// builds it from its own arguments in a UTF-8 locale (with --not-utf8: in a locale of
+// another character set, where each byte is one character). Each -k gives one batch of
+// keys, comma-separated names as screen_picture takes them (an empty -k is a batch
+// without keys): the first batch is typed ahead, each later one arrives when the viewer
+// waits.
 //
 // This is the oracle of the end-to-end tests in tests/terminals: what a terminal shows
 // at each moment the real program waits for a key, and once it has ended, must be these
@@ -21,6 +23,12 @@
 // cell is [GLYPH, FG, BG]: the Unicode glyph of its code page 437 byte, its PC
 // foreground (0 to 31, 16 and up blinking) and background (0 to 15). The cursor counts
 // from 1; column 81 is the position pending past the end of a row.
+//
+// With --not-utf8 a cell is [GLYPH, FG, BG, LINE, ASCII]: how a terminal that cannot
+// show Unicode draws it as well, with LINE the letter of the VT100 line-drawing set
+// that has its shape ("" where the set has none) and ASCII the character that stands
+// for it otherwise.
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -80,7 +88,21 @@ void append_glyph_json(std::string& out, char32_t glyph) {
   out += '"';
 }
 
-void append_screen_json(std::string& out, const Screen& screen) {
+// A cell as drawn where the locale is not UTF-8: its line-drawing letter, or "", and its
+// ASCII stand-in.
+void append_drawing_json(std::string& out, uint8_t byte) {
+  const char line = pagorin::cp437_line_drawing(byte);
+  out += ", ";
+  if (line != 0) {
+    append_glyph_json(out, static_cast<unsigned char>(line));
+  } else {
+    out += "\"\"";
+  }
+  out += ", ";
+  append_glyph_json(out, static_cast<unsigned char>(pagorin::cp437_ascii_stand_in(byte)));
+}
+
+void append_screen_json(std::string& out, const Screen& screen, bool not_utf8) {
   out += "{\"cursor\": [" + std::to_string(screen.cursor_row) + ", " +
          std::to_string(screen.cursor_column) + "], \"rows\": [";
   for (int r = 0; r < pagorin::kScreenRows; ++r) {
@@ -90,7 +112,9 @@ void append_screen_json(std::string& out, const Screen& screen) {
       if (c > 0) out += ", ";
       out += '[';
       append_glyph_json(out, pagorin::cp437_glyph(cell.byte));
-      out += ", " + std::to_string(cell.fg) + ", " + std::to_string(cell.bg) + ']';
+      out += ", " + std::to_string(cell.fg) + ", " + std::to_string(cell.bg);
+      if (not_utf8) append_drawing_json(out, cell.byte);
+      out += ']';
     }
     out += ']';
   }
@@ -101,6 +125,7 @@ int run(const std::vector<std::string>& args) {
   std::optional<std::filesystem::path> directory;
   std::vector<KeyBatch> script;
   std::vector<std::string> viewer_args;
+  bool not_utf8 = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     const bool has_value = i + 1 < args.size();
@@ -114,11 +139,14 @@ int run(const std::vector<std::string>& args) {
         return kUsageStatus;
       }
       script.push_back(std::move(*batch));
+    } else if (a == "--not-utf8") {
+      not_utf8 = true;
     } else if (a == "--") {
       viewer_args.insert(viewer_args.end(), args.begin() + static_cast<long>(i) + 1, args.end());
       break;
     } else if (a == "-h" || a == "--help") {
-      std::fputs("usage: console_cells [-C DIR] [-k KEYS]... [--] ARGUMENT...\n", stdout);
+      std::fputs("usage: console_cells [-C DIR] [-k KEYS]... [--not-utf8] [--] ARGUMENT...\n",
+                 stdout);
       return 0;
     } else {
       viewer_args.push_back(a);
@@ -130,7 +158,7 @@ int run(const std::vector<std::string>& args) {
   std::vector<const char*> argv = {"pagorin"};
   for (const std::string& a : viewer_args) argv.push_back(a.c_str());
   const pagorin::CommandText command_line =
-      pagorin::command_line_from_args(static_cast<int>(argv.size()), argv.data(), /*utf8=*/true);
+      pagorin::command_line_from_args(static_cast<int>(argv.size()), argv.data(), !not_utf8);
 
   RecordingDevice device(std::move(script));
   pagorin::TextScreen screen(device);
@@ -147,11 +175,11 @@ int run(const std::vector<std::string>& args) {
                     ", \"bells\": " + std::to_string(device.bells()) + ",\n\"waits\": [";
   for (std::size_t i = 0; i < device.waits().size(); ++i) {
     if (i > 0) out += ",\n";
-    append_screen_json(out, device.waits()[i]);
+    append_screen_json(out, device.waits()[i], not_utf8);
   }
   out += "],\n\"final\": ";
   // What the program presents as it ends: the console as it then stands.
-  append_screen_json(out, {screen.cells(), screen.cursor_row(), screen.cursor_column()});
+  append_screen_json(out, {screen.cells(), screen.cursor_row(), screen.cursor_column()}, not_utf8);
   out += "}\n";
   std::fputs(out.c_str(), stdout);
   return std::fflush(stdout) == 0 ? 0 : 1;

@@ -451,6 +451,7 @@ void render_frame(const Frame* shown, const Frame& next, const TerminalCaps& cap
   Painter painter(caps, out);
   // What each row of the terminal shows now: a row of `shown`, or nothing known.
   std::array<const CellRow*, kScreenRows> on_screen{};
+  CellRow above_last;  // row 24 after a scroll, when the last cell was never written
   if (shown == nullptr) {
     out += caps.scroll_region_text_rows;
     out += caps.attributes_off;
@@ -471,6 +472,12 @@ void render_frame(const Frame* shown, const Frame& next, const TerminalCaps& cap
       if (moved > 0) {
         for (int r = kFirstTextRow; r < kLastRow; ++r) on_screen[r] = &shown->cells[r + 1];
         on_screen[kLastRow] = nullptr;
+        if (bottom_right_way(caps) == BottomRight::kLeftAlone) {
+          // The bottom right cell was never written: what moved up from it is not known.
+          above_last = shown->cells[kLastRow];
+          above_last[kLastColumn] = kUnknownCell;
+          on_screen[kLastRow - 1] = &above_last;
+        }
       } else {
         for (int r = kLastRow; r > kFirstTextRow; --r) on_screen[r] = &shown->cells[r - 1];
         on_screen[kFirstTextRow] = nullptr;
@@ -549,7 +556,13 @@ std::string opening_sequence(const TerminalCaps& caps) {
       out += "\x1b[?7h";
     }
   }
-  out += caps.scroll_region_all;
+  if (!caps.scroll_region_all.empty()) {
+    out += caps.scroll_region_all;
+  } else if (caps.ecma48) {
+    // A description without csr (ansi) still meets terminals that took a region from an
+    // earlier program; lines deleted at row 2 would move only the rows inside it.
+    out += "\x1b[r";
+  }
   out += caps.keypad_on;
   out += caps.cursor_invisible;
   out += caps.clear_screen;

@@ -208,6 +208,18 @@ TEST(FrameRenderer, TextRowsThatMovedByALineAreScrolled) {
   for (const Case& c : cases) EXPECT_EQ(render(&a, c.next, c.caps), c.want) << c.name;
 }
 
+TEST(FrameRenderer, ALastCellLeftAloneIsWrittenOnceItScrollsUp) {
+  // Without a way to write the bottom right cell the terminal never showed it: moved up
+  // into row 24 by a Down, it is written there.
+  TerminalCaps caps = ansi_like();
+  caps.insert_character.clear();
+  Frame a = lettered();
+  put(a, 25, 80, "Q");
+  const Frame b = moved_up(a, "new");
+  EXPECT_EQ(render(&a, b, caps),
+            "\x1b[2;1H\x1b[M\x1b[24;80H\x1b[0;10m\x1b[37m\x1b[40mQ\x1b[25;1Hnew" + spaces(76));
+}
+
 TEST(FrameRenderer, TheBottomRightCellNeverScrollsTheScreen) {
   Frame b = blank(25, 81);
   put(b, 25, 80, "Z");
@@ -294,6 +306,9 @@ TEST(FrameRenderer, OpeningUndoesWhatAnEarlierProgramLeftAndClosingClearsNothing
   EXPECT_EQ(opening_sequence(xterm_like()),
             "\x1b[?5l\x1b[?6l\x1b[20l\x0f\x1b(B\x1b(B\x1b[m\x1b(B\x1b[4l\x1b[?7h\x1b[r\x1b[?1h\x1b="
             "\x1b[?25l\x1b[H\x1b[2J");
+  // Where the description names no scroll region, a terminal that speaks ECMA-48 has its
+  // region put back all the same.
+  EXPECT_NE(opening_sequence(ansi_like()).find("\x1b[r"), std::string::npos);
   const std::string restore = "\x1b(B\x1b[m\x1b(B\x1b[r\x1b[?1l\x1b>\x1b[?12l\x1b[?25h";
   EXPECT_EQ(closing_sequence(xterm_like(), nullptr), restore);
   // The cursor goes to the start of the row below the console's cursor.

@@ -9,10 +9,11 @@
 // list with one picture per chunk:
 //
 //   {"cursor": {"x": X, "y": Y, "hidden": true|false}, "alternate": true|false,
-//    "bells": N, "rows": [[CELL, ...], ...]}
+//    "reverse_screen": true|false, "bells": N, "rows": [[CELL, ...], ...]}
 //
-// with x and y counted from 0 on the visible screen, bells the number of bells rung so
-// far, and a CELL as
+// with x and y counted from 0 on the visible screen, reverse_screen whether screen-wide
+// reverse video (DECSCNM, ESC [ ? 5 h) is on, bells the number of bells rung so far, and
+// a CELL as
 // [CHARS, FG_MODE, FG, BG_MODE, BG, BOLD, BLINK, INVERSE]: the cell's text ("" where
 // nothing was written), each colour as its mode ("default", "p16", "p256" or "rgb") and
 // its number, and the three attributes as 0 or 1.
@@ -37,7 +38,22 @@ function colour(mode, value) {
   }
 }
 
-function picture(term, bells) {
+// xterm.js takes no screen-wide reverse video and keeps no record of it; it is followed
+// here from the sequences that set and reset it, which xterm.js then handles as before.
+function followReverseScreen(term) {
+  const state = { on: false };
+  const watch = (final, on) => term.parser.registerCsiHandler({ prefix: '?', final }, (params) => {
+    for (const p of params) {
+      if (p === 5) state.on = on;
+    }
+    return false;
+  });
+  watch('h', true);
+  watch('l', false);
+  return state;
+}
+
+function picture(term, bells, reverseScreen) {
   const buffer = term.buffer.active;
   const rows = [];
   const cell = buffer.getNullCell();
@@ -61,6 +77,7 @@ function picture(term, bells) {
       hidden: Boolean(term._core.coreService.isCursorHidden),
     },
     alternate: buffer.type === 'alternate',
+    reverse_screen: reverseScreen.on,
     bells,
     rows,
   };
@@ -75,6 +92,7 @@ function main() {
     scrollback: 1000,
   });
   const pictures = [];
+  const reverseScreen = followReverseScreen(term);
   let bells = 0;
   term.onBell(() => { bells += 1; });
   const chunks = recording.chunks.map((c) => Buffer.from(c, 'base64'));
@@ -84,7 +102,7 @@ function main() {
       return;
     }
     term.write(new Uint8Array(chunks[i]), () => {
-      pictures.push(picture(term, bells));
+      pictures.push(picture(term, bells, reverseScreen));
       next(i + 1);
     });
   };

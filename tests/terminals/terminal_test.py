@@ -1,10 +1,11 @@
 """The real viewer in a real terminal emulator, under one terminal description.
 
-    python3 terminal_test.py DESCRIPTION [unittest options]
+    python3 terminal_test.py DESCRIPTION [--locale LOCALE] [unittest options]
 
 The binary (build/pagorin, or $PAGORIN_BINARY) runs in a pseudo-terminal of 80x25 with
-TERM=DESCRIPTION in C.UTF-8. Keys are sent one step at a time, each once the viewer has
-gone quiet and waits, and every byte it writes is fed to xterm.js headless (render.js).
+TERM=DESCRIPTION in C.UTF-8, or in LOCALE (see Locale). Keys are sent one step at a
+time, each once the viewer has gone quiet and waits, and every byte it writes is fed to
+xterm.js headless (render.js).
 The oracle is the console model: the same command line and the same keys run in-process
 by build/console_cells (or $PAGORIN_CONSOLE_CELLS), which gives the frame shown at each
 wait and the console at the end. After every step, and after the viewer has exited,
@@ -56,10 +57,17 @@ PC_TO_TERMINAL = (0, 4, 2, 6, 1, 5, 3, 7)
 
 # The kinds of description, by what they can show.
 BRIGHT = "bright"        # 16 colours or more: colours 8 to 15 as the bright palette 8-15
+DIRECT = "direct"        # colours named by their RGB value: the PC palette's own colours
 BOLD_BRIGHT = "bold"     # 8 colours that cannot be made bright: bold plus the base colour
 MONOCHROME = "mono"      # no colours: glyphs and reverse only
 
 Rendering = collections.namedtuple("Rendering", "fg bg bold blink inverse")
+# A colour named by its value, 0xRRGGBB, where a direct-colour terminal shows a cell.
+Rgb = collections.namedtuple("Rgb", "value")
+
+# The PC's own colours, by PC colour number.
+PC_PALETTE_RGB = (0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+                  0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF)
 
 
 def terminal_rendering(fg, bg, kind):
@@ -69,13 +77,17 @@ def terminal_rendering(fg, bg, kind):
     bg - 8). Under a colour kind, fg and bg of the result are terminal palette indexes,
     always explicit (a cell never takes the terminal's default colours), and the bright
     colours 8 to 15 are the palette's bright half, not bold; only BOLD_BRIGHT shows them
-    as bold plus colours 0 to 7. Under MONOCHROME only reverse counts (fg, bg, bold and
-    blink are None): a cell is reverse when its background is not black.
+    as bold plus colours 0 to 7. Under DIRECT they are the PC palette's own colours, as
+    Rgb values. Under MONOCHROME only reverse counts (fg, bg, bold and blink are None): a
+    cell is reverse when its background is not black.
     """
     if kind == MONOCHROME:
         return Rendering(None, None, None, None, bg % 8 != 0)
     blink = fg >= 16
     colour = fg % 16
+    if kind == DIRECT:
+        return Rendering(Rgb(PC_PALETTE_RGB[colour]), Rgb(PC_PALETTE_RGB[bg % 8]), False, blink,
+                         False)
     terminal_fg = PC_TO_TERMINAL[colour % 8] + (8 if colour >= 8 else 0)
     terminal_bg = PC_TO_TERMINAL[bg % 8]
     bold = False
@@ -83,6 +95,27 @@ def terminal_rendering(fg, bg, kind):
         terminal_fg -= 8
         bold = True
     return Rendering(terminal_fg, terminal_bg, bold, blink, False)
+
+
+# How xterm.js, like the VT100, draws the letters of the DEC line-drawing set.
+DEC_LINE_DRAWING = {
+    "`": "\u25c6", "a": "\u2592", "f": "\u00b0", "g": "\u00b1", "h": "\u2424",
+    "i": "\u240b", "j": "\u2518", "k": "\u2510", "l": "\u250c", "m": "\u2514",
+    "n": "\u253c", "o": "\u23ba", "p": "\u23bb", "q": "\u2500", "r": "\u23bc",
+    "s": "\u23bd", "t": "\u251c", "u": "\u2524", "v": "\u2534", "w": "\u252c",
+    "x": "\u2502", "y": "\u2264", "z": "\u2265", "{": "\u03c0", "|": "\u2260",
+    "}": "\u00a3", "~": "\u00b7",
+}
+
+
+def line_drawing_set(description):
+    """The shapes the terminal draws in its alternate character set, as the description's
+    acsc pairs them: {VT100 letter: the glyph it shows}; empty without smacs or acsc."""
+    acsc = tput(description, "acsc") or ""
+    if not tput(description, "smacs"):
+        return {}
+    return {acsc[i]: DEC_LINE_DRAWING.get(acsc[i + 1], acsc[i + 1])
+            for i in range(0, len(acsc) - 1, 2)}
 
 
 def tput(description, capability):
@@ -101,8 +134,11 @@ class Description:
         self.colours = int(colours) if colours and colours.strip().lstrip("-").isdigit() else -1
         self.setaf = tput(name, "setaf") or ""
         self.can_hide_cursor = bool(tput(name, "civis"))
+        self.line_drawing = line_drawing_set(name)
         if self.colours < 8:
             self.kind = MONOCHROME
+        elif tput(name, "RGB") is not None:
+            self.kind = DIRECT  # the RGB flag: setaf and setab take 0xRRGGBB
         elif self.colours >= 16 or (self.setaf.startswith("\x1b[") and self.setaf.endswith("m")):
             # A terminal whose colours are the SGR codes 30-37 and 40-47 takes the bright
             # codes 90-97 and 100-107 as well, whatever its description counts.
@@ -127,6 +163,86 @@ class Description:
         if len(name) == 1:
             return name.encode()
         raise ValueError("unknown key " + name)
+
+
+# ---------------------------------------------------------------------------------------
+# The locale of the runs.
+
+def locale_key(name):
+    """A locale's name as `locale -a` and glibc compare them: de_DE.iso88591."""
+    base, _, charset = name.partition(".")
+    return base + ("." + re.sub(r"[^a-z0-9]", "", charset.lower()) if charset else "")
+
+
+class Locale:
+    """The locale the binary runs in, and whether the program then draws in UTF-8.
+
+    C.UTF-8 is the usual run. C (LC_ALL=C, LANG unset) names no character set, so the
+    program takes C.UTF-8 where the system has one and draws in UTF-8 all the same. Any
+    other name is used as it is, built with localedef (the locales package) into a folder
+    of its own when the system does not have it: de_DE.ISO-8859-1, say, a terminal that
+    cannot show Unicode, where the program draws frames with the terminal's line-drawing
+    set and ASCII stand-ins for the other glyphs.
+    """
+
+    def __init__(self, name):
+        self.name = name
+        self.folder = None  # LOCPATH of a locale built here
+        if name == "C":
+            self.utf8 = any(installed_locale(n) for n in ("C.UTF-8", "en_US.UTF-8"))
+        else:
+            self.utf8 = locale_key(name).endswith(".utf8")
+
+    def prepare(self):
+        """Builds the locale where it is missing; one line that says what to install, or
+        None."""
+        if self.name == "C" or installed_locale(self.name):
+            return None
+        base, _, charset = self.name.partition(".")
+        self.folder = tempfile.mkdtemp(prefix="pagorin-terminal-locale-")
+        made = subprocess.run(["localedef", "-i", base, "-f", charset or "UTF-8",
+                               os.path.join(self.folder, self.name)],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if made.returncode not in (0, 1):  # 1: built, with warnings
+            return "localedef could not build %s: apt-get install locales" % self.name
+        return None
+
+    def apply(self, env):
+        """Sets the locale in a terminal's environment (terminal_environment's, where no
+        other LC_ variable is left)."""
+        env.pop("LANG", None)
+        env["LC_ALL"] = self.name
+        if self.name == "C.UTF-8":
+            env["LANG"] = self.name
+        if self.folder:
+            env["LOCPATH"] = self.folder
+
+    def clean_up(self):
+        if self.folder:
+            shutil.rmtree(self.folder, ignore_errors=True)
+
+
+def installed_locale(name):
+    done = subprocess.run(["locale", "-a"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    return locale_key(name) in {locale_key(n) for n in done.stdout.decode("latin-1").split()}
+
+
+LOCALE = Locale("C.UTF-8")  # set from the command line
+
+
+def model_as_shown(model, description):
+    """The model's screens with each glyph as the terminal must show it. Where the
+    program does not draw in UTF-8, console_cells gives each cell's line-drawing letter
+    and ASCII stand-in: a shape the terminal's alternate set has is drawn from it, any
+    other glyph as its stand-in."""
+    if LOCALE.utf8:
+        return model
+    for screen in model["waits"] + [model["final"]]:
+        for row in screen["rows"]:
+            for cell in row:
+                letter, stand_in = cell[3], cell[4]
+                cell[0] = description.line_drawing.get(letter, stand_in) if letter else stand_in
+    return model
 
 
 # ---------------------------------------------------------------------------------------
@@ -194,6 +310,8 @@ def write_fixtures(folder):
 def run_model(scenario, folder):
     """The console model's run: {"status", "ended", "waits": [SCREEN...], "final"}."""
     command = [CONSOLE_CELLS, "-C", folder, "-k", ""]
+    if not LOCALE.utf8:
+        command.append("--not-utf8")
     for step in scenario.steps:
         command += ["-k", ",".join(step)]
     command += ["--"] + scenario.args
@@ -207,8 +325,9 @@ def run_binary(scenario, folder, description):
 
     The first step is what it writes until it first waits; each later one starts with
     the keys of a step and the last one ends when it has exited."""
-    viewer = Pty(BINARY, scenario.args, cwd=folder,
-                 environment=terminal_environment(description.name))
+    environment = terminal_environment(description.name)
+    LOCALE.apply(environment)
+    viewer = Pty(BINARY, scenario.args, cwd=folder, environment=environment)
     try:
         chunks = [viewer.read_step(QUIET_SECONDS, STEP_LIMIT_SECONDS)]
         for step in scenario.steps:
@@ -270,10 +389,14 @@ def describe_terminal_cell(cell, kind):
     return text
 
 
+def wanted_colour_name(colour):
+    return "#%06x" % colour.value if isinstance(colour, Rgb) else str(colour)
+
+
 def describe_rendering(want):
     if want.fg is None:
         return "reverse" if want.inverse else "plain"
-    text = "fg %d bg %d" % (want.fg, want.bg)
+    text = "fg %s bg %s" % (wanted_colour_name(want.fg), wanted_colour_name(want.bg))
     if want.bold:
         text += " bold"
     if want.blink:
@@ -285,8 +408,18 @@ def palette(mode, value, index):
     return mode in ("p16", "p256") and value == index
 
 
+def colour_is(mode, value, want):
+    """Whether a colour as xterm.js holds it is the wanted one: a palette index, or an
+    Rgb value. Black may also be palette colour 0: direct-colour descriptions send the
+    values below 8 as SGR 30-37 and 40-47."""
+    if isinstance(want, Rgb):
+        return (mode == "rgb" and value == want.value) or (
+            want.value == 0 and palette(mode, value, 0))
+    return palette(mode, value, want)
+
+
 def cell_matches(model_cell, terminal_cell, kind):
-    glyph, fg, bg = model_cell
+    glyph, fg, bg = model_cell[:3]
     chars, fg_mode, t_fg, bg_mode, t_bg, bold, blink, inverse = terminal_cell
     if shown_glyph(chars) != glyph:
         return False
@@ -296,8 +429,8 @@ def cell_matches(model_cell, terminal_cell, kind):
     if glyph == " ":
         # A blank shows only its background (the foreground, where it is reversed).
         shown = (fg_mode, t_fg) if inverse else (bg_mode, t_bg)
-        return palette(shown[0], shown[1], want.bg)
-    return (palette(fg_mode, t_fg, want.fg) and palette(bg_mode, t_bg, want.bg) and
+        return colour_is(shown[0], shown[1], want.bg)
+    return (colour_is(fg_mode, t_fg, want.fg) and colour_is(bg_mode, t_bg, want.bg) and
             bool(bold) == want.bold and bool(blink) == want.blink and not inverse)
 
 
@@ -423,12 +556,65 @@ class RenderingTest(unittest.TestCase):
         ("monochrome: black background is plain", 15, 0, MONOCHROME, Rendering(None, None, None, None, False)),
         ("monochrome: grey background is reverse", 0, 7, MONOCHROME, Rendering(None, None, None, None, True)),
         ("monochrome: background 8 shows black", 7, 8, MONOCHROME, Rendering(None, None, None, None, False)),
+        ("direct: yellow on blue by value", 14, 1, DIRECT,
+         Rendering(Rgb(0xFFFF55), Rgb(0x0000AA), False, False, False)),
+        ("direct: brown is not dark yellow", 6, 7, DIRECT,
+         Rendering(Rgb(0xAA5500), Rgb(0xAAAAAA), False, False, False)),
+        ("direct: dark grey is not near black", 8, 0, DIRECT,
+         Rendering(Rgb(0x555555), Rgb(0x000000), False, False, False)),
+        ("direct: 28 is blinking light red on red", 28, 4, DIRECT,
+         Rendering(Rgb(0xFF5555), Rgb(0xAA0000), False, True, False)),
+        ("direct: a background of 8 to 15 shows 8 lower", 15, 14, DIRECT,
+         Rendering(Rgb(0xFFFFFF), Rgb(0xAA5500), False, False, False)),
     ]
 
     def test_cases(self):
         for what, fg, bg, kind, expected in self.CASES:
             with self.subTest(what):
                 self.assertEqual(terminal_rendering(fg, bg, kind), expected)
+
+
+class ColourIsTest(unittest.TestCase):
+    """colour_is, which holds a colour xterm.js reports to the wanted one."""
+
+    CASES = [
+        # (what, mode, value, wanted, matches)
+        ("palette index", "p16", 11, 11, True),
+        ("another palette index", "p16", 3, 11, False),
+        ("a 256-colour index", "p256", 11, 11, True),
+        ("the default is never a colour", "default", 0, 0, False),
+        ("RGB by value", "rgb", 0xFFFF55, Rgb(0xFFFF55), True),
+        ("RGB of the low bits only: the fault of sending 11 as a value", "rgb", 0x00000B,
+         Rgb(0xFFFF55), False),
+        ("a palette colour is not an RGB value", "p16", 11, Rgb(0xFFFF55), False),
+        ("black may be palette 0", "p16", 0, Rgb(0x000000), True),
+        ("but blue is not palette 4", "p16", 4, Rgb(0x0000AA), False),
+    ]
+
+    def test_cases(self):
+        for what, mode, value, wanted, matches in self.CASES:
+            with self.subTest(what):
+                self.assertEqual(colour_is(mode, value, wanted), matches)
+
+
+class LineDrawingTest(unittest.TestCase):
+    """What a terminal shows for the console's frames where the program draws without
+    Unicode: the description's alternate set as xterm.js draws it, or nothing."""
+
+    CASES = [
+        # (description, letter, shown)
+        ("xterm-256color", "q", "\u2500"),
+        ("xterm-256color", "l", "\u250c"),
+        ("putty", "x", "\u2502"),
+        ("xterm-256color", "0", None),  # no solid block in its set
+        ("vt100", "i", None),           # no lantern
+        ("dumb", "q", None),            # no alternate set at all
+    ]
+
+    def test_cases(self):
+        for name, letter, shown in self.CASES:
+            with self.subTest("%s %s" % (name, letter)):
+                self.assertEqual(line_drawing_set(name).get(letter), shown)
 
 
 class DescriptionKindTest(unittest.TestCase):
@@ -441,6 +627,9 @@ class DescriptionKindTest(unittest.TestCase):
         ("rxvt-unicode", BRIGHT),
         ("vt220", MONOCHROME),
         ("d220-dg", BOLD_BRIGHT),  # 8 colours set by a code of its own
+        ("xterm-direct", DIRECT),
+        ("kitty-direct", DIRECT),
+        ("xterm-mono", MONOCHROME),
     ]
 
     def test_cases(self):
@@ -491,7 +680,7 @@ class TerminalTest(unittest.TestCase):
         cls.runs = {}
         started = time.monotonic()
         for scenario in SCENARIOS:
-            model = run_model(scenario, cls.folder)
+            model = model_as_shown(run_model(scenario, cls.folder), cls.description)
             chunks, status, ended = run_binary(scenario, cls.folder, cls.description)
             pictures = render(chunks)
             cls.runs[scenario.name] = Run(model, chunks, status, ended, pictures)
@@ -597,18 +786,31 @@ add_scenario_tests()
 
 
 def main():
-    global DESCRIPTION
+    global DESCRIPTION, LOCALE
+    usage = "usage: terminal_test.py DESCRIPTION [--locale LOCALE] [unittest options]"
     if len(sys.argv) < 2 or sys.argv[1].startswith("-"):
-        print("usage: terminal_test.py DESCRIPTION [unittest options]", file=sys.stderr)
+        print(usage, file=sys.stderr)
         return 2
     DESCRIPTION = sys.argv[1]
-    problem = missing_prerequisite()
+    rest = sys.argv[2:]
+    if rest[:1] == ["--locale"]:
+        if len(rest) < 2:
+            print(usage, file=sys.stderr)
+            return 2
+        LOCALE = Locale(rest[1])
+        rest = rest[2:]
+    problem = missing_prerequisite() or LOCALE.prepare()
     if problem:
+        LOCALE.clean_up()
         print("FAILED: " + problem)
         return 1
-    program = unittest.main(argv=[sys.argv[0], "-v"] + sys.argv[2:], exit=False)
+    try:
+        program = unittest.main(argv=[sys.argv[0], "-v"] + rest, exit=False)
+    finally:
+        LOCALE.clean_up()
     if TerminalTest.runs is not None and hasattr(TerminalTest, "seconds"):
-        print("%s: %.1f s for %d scenarios" % (DESCRIPTION, TerminalTest.seconds, len(SCENARIOS)))
+        print("%s in %s: %.1f s for %d scenarios" % (DESCRIPTION, LOCALE.name, TerminalTest.seconds,
+                                                     len(SCENARIOS)))
     return 0 if program.result.wasSuccessful() else 1
 
 
