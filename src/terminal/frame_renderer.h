@@ -54,7 +54,8 @@ std::string opening_sequence(const TerminalCaps& caps);
 
 // What gives the terminal back after `last` was shown: attributes, scroll region,
 // keypad and cursor restored, the cursor at the start of the row below the console's
-// cursor (a new row below the console when that is the last row). Nothing clears or
+// cursor, or of its own row when it stands in column 1 (a new row below the console
+// when that would be past the last row). Nothing clears or
 // repaints, so the last frame stays on the terminal. With no frame shown but a notice of
 // `notice_rows` rows, the cursor goes to a new row below the notice; with neither, it
 // stays where it is.
