@@ -2,22 +2,17 @@
 # have, its output rendered by xterm.js headless and compared cell by cell with the
 # console model (tests/terminals/terminal_test.py). One test per description.
 #
-# They need Node.js and the xterm.js package (npm ci --prefix tests/terminals); without
-# them each test fails with one line saying what to install.
+# They need Python 3 and Node.js, which the test build requires before it comes here,
+# and the xterm.js package (npm ci --prefix tests/terminals); without that each test
+# fails with one line saying what to install.
 set(PAGORIN_TERMINAL_DESCRIPTIONS
   xterm-256color xterm xterm-16color xterm-color screen screen-256color tmux-256color
   linux rxvt-unicode ansi vt220)
 
-find_package(Python3 COMPONENTS Interpreter)
 foreach(description IN LISTS PAGORIN_TERMINAL_DESCRIPTIONS)
-  if(Python3_FOUND)
-    add_test(NAME terminal_${description}
-      COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/tests/terminals/terminal_test.py
-              ${description})
-  else()
-    add_test(NAME terminal_${description}
-      COMMAND sh -c "echo 'FAILED: terminal tests need Python 3: apt-get install python3'; exit 1")
-  endif()
+  add_test(NAME terminal_${description}
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/tests/terminals/terminal_test.py
+            ${description})
   # console_cells (cmake/tools.cmake) is the model's side of every comparison.
   set_tests_properties(terminal_${description} PROPERTIES
     LABELS e2e
