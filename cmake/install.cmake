@@ -8,6 +8,12 @@
 # make install and make package do this from a Release build of their own.
 include(GNUInstallDirs)
 
+# Folders made on the way are rwxr-xr-x whatever the umask of the one who builds (002 for
+# an ordinary user on Debian 13), as Debian's packages have them.
+set(PAGORIN_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${PAGORIN_DIRECTORY_PERMISSIONS})
+
 set(PAGORIN_MAN_PAGE ${CMAKE_CURRENT_SOURCE_DIR}/man/pagorin.1)
 set(PAGORIN_PACKAGING_DIR ${CMAKE_CURRENT_SOURCE_DIR}/packaging)
 
@@ -92,6 +98,7 @@ endif()
 
 if(PROJECT_IS_TOP_LEVEL)
   set(CPACK_GENERATOR DEB)
+  set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${PAGORIN_DIRECTORY_PERMISSIONS})
   set(CPACK_PACKAGE_NAME pagorin)
   set(CPACK_PACKAGE_VENDOR "OLM Viewer developers")
   set(CPACK_PACKAGE_CONTACT "OLM Viewer developers <olm-viewer@example.org>")
