@@ -64,8 +64,9 @@ if(BUILD_TESTING)
   set_tests_properties(man_page_groff man_page_mandoc PROPERTIES LABELS unit)
 
   # An installation holds the program, stripped, its manual page and its copyright where
-  # a user looks for them, and the installed program runs: without a terminal it says so
-  # and exits with 1. (The sanitizer build is never installed.)
+  # a user looks for them, in folders that anyone may read also under a umask of 002,
+  # and the installed program runs: without a terminal it says so and exits with 1. (The
+  # sanitizer build is never installed.)
   if(NOT PAGORIN_SANITIZE)
     find_program(READELF_PROGRAM NAMES readelf ${CMAKE_READELF} REQUIRED)
     set(PAGORIN_INSTALL_CHECK ${CMAKE_CURRENT_BINARY_DIR}/install_check.sh)
@@ -73,7 +74,10 @@ if(BUILD_TESTING)
 "set -e
 prefix=\"$1\"
 rm -rf \"$prefix\"
+umask 002
 \"${CMAKE_COMMAND}\" --install \"${CMAKE_CURRENT_BINARY_DIR}\" --prefix \"$prefix\" >/dev/null
+open=$(find \"$prefix\" -type d ! -perm 0755)
+test -z \"$open\" || { echo 'folders that are not rwxr-xr-x:'; echo \"$open\"; exit 1; }
 program=\"$prefix/${CMAKE_INSTALL_BINDIR}/pagorin\"
 test -x \"$program\" || { echo 'no bin/pagorin'; exit 1; }
 test -f \"$prefix/${CMAKE_INSTALL_MANDIR}/man1/pagorin.1\" || { echo 'no man1/pagorin.1'; exit 1; }
