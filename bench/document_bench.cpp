@@ -24,6 +24,7 @@
 #include "fixtures.h"
 #include "screen/console_device.h"
 #include "screen/text_screen.h"
+#include "viewer/command_text.h"
 #include "viewer/run_viewer.h"
 #include "viewer/viewer_state.h"
 
@@ -231,7 +232,7 @@ void bench_key_press(benchmark::State& state) {
   TextScreen screen(device);
   // The name as a user types it: the command line reaches the viewer in capitals, and
   // the file is found without regard to case, in the current folder.
-  const int status = run_viewer("/OVIEW.TXT", screen);
+  const int status = run_viewer(CommandText("/OVIEW.TXT"), screen);
   if (status != 0) state.SkipWithError("the viewer ended with an error");
 }
 

@@ -13,8 +13,8 @@ time on a processor that the scheduler counts for the process (/proc/PID/schedst
 so that neither the wait for quiet nor other work on the machine is counted.
 
 Also printed, side by side: the bytes written to the terminal for a key; the number
-of write() calls that make up a frame, and of poll() calls that return at once, for
-the key (each program runs once more under `strace -e trace=write,poll`, and the lines
+of write() calls that make up a frame, of poll() calls that return at once, and of all
+system calls, for the key (each program runs once more under `strace`, and the lines
 its log gains are counted); the instructions of
 the first screens and of each key at the top (each program under callgrind, its
 counters zeroed before the key and dumped after it: a figure that does not depend on
@@ -30,7 +30,6 @@ view, does not end); a figure that misses its goal is reported, not an error.
 import curses
 import os
 import re
-import select
 import shutil
 import statistics
 import subprocess
@@ -80,9 +79,9 @@ LESS_ENVIRONMENT = {"LESS": None, "LESSOPEN": None, "LESSCLOSE": None, "LESSKEY"
 
 # (figure, what is done, goal) in the order of the table; a goal is a ratio to less.
 FIGURES = [
-    ("first screen, 1 KiB file", "start to the first screen, 24 lines", 1.5),
+    ("first screen, 1 KiB file", "start to the first screen, 24 lines", 1.0),
     ("first screen, 10 MB file", "the same; pagorin also counts the lines", None),
-    ("Down at the top", "line 25 comes into view", 1.5),
+    ("Down at the top", "line 25 comes into view", 1.0),
     ("PgDn at the top", "lines 25 to 48 come into view", None),
     ("Right at the left edge", "pagorin: 1 column; less: half a screen", 1.0),
     ("Down on the last page", "nothing moves; pagorin rereads the file", None),
@@ -174,33 +173,21 @@ def less_version(less):
 def settle(viewer, expected, what, quiet=QUIET):
     """Reads the terminal until `expected` (bytes, or None) has been written and then
     nothing for `quiet` seconds; returns what was written."""
-    got = bytearray()
-    deadline = time.monotonic() + TIMEOUT
-    seen = expected is None
-    while time.monotonic() < deadline:
-        ready, _, _ = select.select([viewer.fd], [], [], quiet)
-        if not ready:
-            if seen:
-                return bytes(got)
-            continue
-        try:
-            data = os.read(viewer.fd, 65536)
-        except OSError:  # the program has gone and the terminal with it
-            data = b""
-        if not data:
-            break
-        got += data
-        seen = seen or expected in got
-    viewer.output += got
-    os.kill(viewer.pid, 9)
+    def seen(got):
+        return expected is None or expected in got
+
+    got = viewer.read(quiet, limit=TIMEOUT, until=seen)
+    if seen(got):
+        return got
+    viewer.close()
     raise ViewerFailed("%s: %s did not show %r; it wrote %r"
-                       % (os.path.basename(viewer.binary), what, expected, bytes(got[-300:])))
+                       % (os.path.basename(viewer.binary), what, expected, got[-300:]))
 
 
 def press(viewer, key, expected, what, quiet=QUIET):
     """Sends a key; returns the CPU nanoseconds it cost and the bytes it wrote."""
     before = viewer.cpu_used()
-    viewer.send(key)
+    viewer.write(key)
     written = settle(viewer, expected, what, quiet)
     return viewer.cpu_used() - before, written
 
@@ -252,11 +239,21 @@ def run_large(programs, folder, samples):
 
 
 # Lines of strace's log: a write() call to the terminal (standard output: what a
-# program writes to a pipe of its own is not the terminal's), and a poll() that returned
-# at once (a program looking for keys typed ahead).
+# program writes to a pipe of its own is not the terminal's), a poll() that returned
+# at once (a program looking for keys typed ahead), and any system call at all.
 SYSTEM_CALLS = {
     "write": re.compile(r"^(?:\[pid +\d+\] |\d+ +)?write\(1,"),
     "poll": re.compile(r"^(?:\[pid +\d+\] |\d+ +)?poll\(.*, 0\) += "),
+    "any": re.compile(r"^(?:\[pid +\d+\] |\d+ +)?[a-z_0-9]+\("),
+}
+
+# Goals of the other figures, against less in the same run: (row, figure) -> the most
+# pagorin may take, as a ratio to less ("ratio") or as a count ("count").
+OTHER_GOALS = {
+    ("bytes", "Down at the top"): ("ratio", 1.0),
+    ("bytes", "PgDn at the top"): ("ratio", 1.0),
+    ("bytes", "Right at the left edge"): ("count", 1600),
+    ("instructions", "Down at the top"): ("ratio", 1.0),
 }
 
 
@@ -269,7 +266,7 @@ def count_writes(program, folder):
     if strace is None:
         return None
     log = os.path.join(folder, "writes.log")
-    wrapper = (strace, "-f", "-qq", "-e", "trace=write,poll", "-o", log, "--")
+    wrapper = (strace, "-f", "-qq", "-o", log, "--")
     viewer = program.start(folder, "wide.txt", marker(TEXT_ROWS), wrapper)
 
     def calls():
@@ -336,36 +333,13 @@ def count_instructions(program, folder):
     return counts
 
 
-def send_all(viewer, data):
-    """Writes `data` to the terminal as fast as the program takes it, reading what it
-    writes meanwhile, so that neither side waits for the other."""
-    os.set_blocking(viewer.fd, False)
-    try:
-        while data:
-            readable, writable, _ = select.select([viewer.fd], [viewer.fd], [], TIMEOUT)
-            if readable:
-                try:
-                    viewer.output += os.read(viewer.fd, 65536)
-                except BlockingIOError:
-                    pass
-            if writable:
-                try:
-                    data = data[os.write(viewer.fd, data[:4096]):]
-                except BlockingIOError:
-                    pass
-            if not readable and not writable:
-                raise ViewerFailed("%s took no keys for %g s" % (viewer.binary, TIMEOUT))
-    finally:
-        os.set_blocking(viewer.fd, True)
-
-
 def burst_memory(program, folder):
     """Peak resident memory (KiB) after one Down and after BURST_KEYS Downs at once,
     each in a run of its own on a file of 32,767 short lines."""
     peaks = []
     for keys in (1, BURST_KEYS):
         viewer = program.start(folder, "burst.txt", marker(TEXT_ROWS))
-        send_all(viewer, DOWN * keys)
+        viewer.write(DOWN * keys)
         expected = marker(TEXT_ROWS + 1) if keys == 1 else LAST_PAGE
         settle(viewer, expected, "%d Down keys" % keys)
         peaks.append(viewer.peak_memory_kib())
@@ -389,12 +363,19 @@ def print_table(programs, samples, writes, instructions, memory, repetitions):
         values = [table.get((program.name, figure)) for program in programs]
         return [statistics.median(v) if v else None for v in values]
 
-    def side_by_side(name, work, values, show, with_ratio=False):
+    def side_by_side(name, work, values, show, with_ratio=False, goal=None):
         values = (values + [None, None])[:2]
         cells = ["-" if v is None else show(v) for v in values]
         line = "%-26s %-42s %9s %9s" % (name, work, *cells)
         if with_ratio and None not in values and values[1] > 0:
             line += " %6.2f" % (values[0] / values[1])
+        if goal is not None and values[0] is not None:
+            kind, most = goal
+            if kind == "count":
+                line += "  <= %d %s" % (most, "met" if values[0] <= most else "MISSED")
+            elif values[1]:
+                met = values[0] <= most * values[1]
+                line += "  <= %.1fx less %s" % (most, "met" if met else "MISSED")
         print(line)
 
     print()
@@ -415,17 +396,21 @@ def print_table(programs, samples, writes, instructions, memory, repetitions):
     print("%-26s %-42s %9s %9s" % ("other figures", "", "pagorin", peer))
     for figure in BYTES_FIGURES:
         side_by_side(figure, "bytes written to the terminal",
-                     medians(samples.bytes, figure), lambda v: "%d" % v)
+                     medians(samples.bytes, figure), lambda v: "%d" % v,
+                     goal=OTHER_GOALS.get(("bytes", figure)))
     for figure in BYTES_FIGURES:
         side_by_side(figure, "write() calls to the terminal for the frame",
                      [w and w["write", figure] for w in writes], lambda v: "%d" % v)
     for figure in BYTES_FIGURES:
         side_by_side(figure, "poll() calls that do not wait, same key",
                      [w and w["poll", figure] for w in writes], lambda v: "%d" % v)
+    for figure in BYTES_FIGURES:
+        side_by_side(figure, "system calls for the key, the wait included",
+                     [w and w["any", figure] for w in writes], lambda v: "%d" % v)
     for figure, _, _ in FIGURES[:5]:
         side_by_side(figure, "instructions (callgrind)",
                      [i and i[figure] for i in instructions], lambda v: "%.0f K" % (v / 1e3),
-                     with_ratio=True)
+                     with_ratio=True, goal=OTHER_GOALS.get(("instructions", figure)))
     side_by_side("peak memory (VmHWM)", "after 1 Down", [m and m[0] for m in memory],
                  lambda v: "%d KiB" % v)
     side_by_side("", "after %d Down keys sent at once" % BURST_KEYS,
@@ -466,7 +451,7 @@ def main():
             writes = [count_writes(program, folder) for program in programs]
             instructions = [count_instructions(program, folder) for program in programs]
             memory = [burst_memory(program, folder) for program in programs]
-        except ViewerFailed as failure:
+        except (ViewerFailed, TimeoutError) as failure:
             print("peer figures: FAILED: %s" % failure)
             return 1
     print_table(programs, samples, writes, instructions, memory, repetitions)

@@ -18,19 +18,14 @@ text, does not end on Esc); a figure that misses its goal is reported, not an er
 """
 
 import curses
-import fcntl
 import os
-import pty
-import select
-import signal
 import statistics
-import struct
 import sys
 import tempfile
-import termios
-import time
 
-ROWS, COLUMNS = 25, 80
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
+from pty_driver import COLUMNS, ROWS, Pty, terminal_environment  # noqa: E402
+
 TEXT_ROWS = ROWS - 1
 TERMINAL = "xterm-256color"
 ESC = b"\x1b"
@@ -102,7 +97,7 @@ def cpu_source():
         1000 // os.sysconf("SC_CLK_TCK"))
 
 
-class Viewer:
+class Viewer(Pty):
     """One run of a program on its own pseudo-terminal of 80 x 25 cells.
 
     `args` follow the binary; `environment` adds to the caller's environment, a value
@@ -112,56 +107,24 @@ class Viewer:
     """
 
     def __init__(self, binary, args, folder, quit_key=ESC, environment=None):
-        merged = dict(os.environ, TERM=TERMINAL, LANG="C.UTF-8", LC_ALL="C.UTF-8")
-        for name, value in (environment or {}).items():
-            if value is None:
-                merged.pop(name, None)
-            else:
-                merged[name] = value
         started_read, started_write = os.pipe()  # neither is inherited across exec
-        pid, fd = pty.fork()
-        if pid == 0:
-            try:
-                os.close(started_read)
-                fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
-                os.chdir(folder)
-                os.write(started_write, b"%d" % own_cpu_nanoseconds())
-                os.execve(binary, [binary] + args, merged)
-            finally:
-                os._exit(127)
+
+        def report_cpu():
+            os.close(started_read)
+            os.write(started_write, b"%d" % own_cpu_nanoseconds())
+
+        super().__init__(binary, args, cwd=folder,
+                         environment=terminal_environment(TERMINAL, environment),
+                         before_exec=report_cpu)
         os.close(started_write)
         with os.fdopen(started_read, "rb") as started:
             self.cpu_at_exec = int(started.read() or b"0")
         self.binary = binary
-        self.pid = pid
-        self.fd = fd
         self.quit_key = quit_key
-        self.status = None
-        self.output = bytearray()
 
     def read_until_quiet(self, timeout, quiet=QUIET_SECONDS):
         """Everything the viewer writes until it has been silent for `quiet` seconds."""
-        got = bytearray()
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            ready, _, _ = select.select([self.fd], [], [], quiet)
-            if not ready:
-                if got:
-                    break
-                continue
-            try:
-                data = os.read(self.fd, 65536)
-            except OSError:  # the viewer has gone and the terminal with it
-                break
-            if not data:
-                break
-            got += data
-        self.output += got
-        return bytes(got)
-
-    def send(self, data):
-        while data:
-            data = data[os.write(self.fd, data):]
+        return self.read(quiet, limit=timeout, until=bool)
 
     def _proc(self, name):
         with open("/proc/%d/%s" % (self.pid, name)) as f:
@@ -192,20 +155,12 @@ class Viewer:
 
     def finish(self):
         """Presses the quit key and waits for the program to end; returns its exit status."""
-        self.send(self.quit_key)
-        deadline = time.monotonic() + EXIT_TIMEOUT
-        while time.monotonic() < deadline:
-            self.read_until_quiet(0.1, quiet=0.05)  # keep the terminal drained
-            done, status = os.waitpid(self.pid, os.WNOHANG)
-            if done:
-                self.status = os.waitstatus_to_exitcode(status)
-                break
-        else:
-            os.kill(self.pid, signal.SIGKILL)
-            os.waitpid(self.pid, 0)
+        self.write(self.quit_key)
+        status = self.wait(EXIT_TIMEOUT)
+        self.close()
+        if status is None:
             raise ViewerFailed("%s did not end on %r" % (os.path.basename(self.binary), self.quit_key))
-        os.close(self.fd)
-        return self.status
+        return status
 
 
 def start(binary, folder, name, marker):
@@ -249,7 +204,7 @@ def measure_down_press(binary, folder):
     down = curses.tigetstr("kcud1") or b"\x1b[B"
     sizes = []
     for press in range(1, DOWN_PRESSES + 1):
-        viewer.send(down)
+        viewer.write(down)
         written = viewer.read_until_quiet(START_TIMEOUT)
         if numbered_line(TEXT_ROWS + press, 8) not in written:
             viewer.finish()

@@ -13,7 +13,7 @@ if(PAGORIN_BENCH)
   file(GLOB PAGORIN_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/bench/*.cpp)
   if(PAGORIN_BENCH_SOURCES)
     add_executable(pagorin_bench ${PAGORIN_BENCH_SOURCES})
-    target_link_libraries(pagorin_bench PRIVATE pagorin_core benchmark::benchmark)
+    target_link_libraries(pagorin_bench PRIVATE pagorin_scripted benchmark::benchmark)
     # The figures are only worth something from an optimised build without sanitizers:
     # the bench prints what it was built as.
     target_compile_definitions(pagorin_bench PRIVATE

@@ -40,17 +40,28 @@ if(PAGORIN_SANITIZE)
     FIXTURES_CLEANUP pagorin_sanitizer_logs LABELS e2e)
 endif()
 
+# The last entry fails, naming them, when the tests left anything running (a viewer, a
+# tmux server), and ends it; every test that starts the binary requires it.
+add_test(NAME e2e.leftovers.none
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/tests/leftover_processes.py
+          $<TARGET_FILE:pagorin>)
+set_tests_properties(e2e.leftovers.none PROPERTIES
+  FIXTURES_CLEANUP pagorin_leftovers LABELS e2e ENVIRONMENT PYTHONDONTWRITEBYTECODE=1)
+set(PAGORIN_E2E_FIXTURES pagorin_leftovers)
+if(PAGORIN_SANITIZE)
+  list(APPEND PAGORIN_E2E_FIXTURES pagorin_sanitizer_logs)
+endif()
+
 foreach(id IN LISTS PAGORIN_E2E_TESTS)
-  # id: module.Class.method
+  # id: module.Class.method; each is labelled with its module as well (ctest -L stress_test)
   string(REGEX MATCH "[^.]+\\.[^.]+$" name "${id}")
+  string(REGEX MATCH "^[^.]+" module "${id}")
   add_test(NAME e2e.${name}
     COMMAND ${Python3_EXECUTABLE} -m unittest -v ${id}
     WORKING_DIRECTORY ${PAGORIN_E2E_DIR})
   set_tests_properties(e2e.${name} PROPERTIES
     ENVIRONMENT "${PAGORIN_E2E_ENVIRONMENT}"
-    LABELS e2e
-    TIMEOUT 300)
-  if(PAGORIN_SANITIZE)
-    set_tests_properties(e2e.${name} PROPERTIES FIXTURES_REQUIRED pagorin_sanitizer_logs)
-  endif()
+    LABELS "e2e;${module}"
+    TIMEOUT 300
+    FIXTURES_REQUIRED "${PAGORIN_E2E_FIXTURES}")
 endforeach()

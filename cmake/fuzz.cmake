@@ -21,7 +21,7 @@ add_library(pagorin_fuzz_checks STATIC
   ${PAGORIN_FUZZ_DIR}/reference/number_reader.cpp
 )
 target_include_directories(pagorin_fuzz_checks PUBLIC ${PAGORIN_FUZZ_DIR})
-target_link_libraries(pagorin_fuzz_checks PUBLIC pagorin_core)
+target_link_libraries(pagorin_fuzz_checks PUBLIC pagorin_terminal pagorin_scripted)
 
 if(TARGET pagorin_tests)
   target_link_libraries(pagorin_tests PRIVATE pagorin_fuzz_checks)
@@ -33,7 +33,7 @@ if(PAGORIN_FUZZ)
   endif()
   set(PAGORIN_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=all
                          -fno-omit-frame-pointer)
-  foreach(library pagorin_core pagorin_fuzz_checks)
+  foreach(library pagorin_core pagorin_terminal pagorin_scripted pagorin_fuzz_checks)
     target_compile_options(${library} PRIVATE -fsanitize=fuzzer-no-link ${PAGORIN_SANITIZERS})
   endforeach()
   # Everything that links the core links the sanitizers' run-time too.

@@ -1,7 +1,7 @@
 # Installation and the Debian package.
 #
 # What is installed is the program, stripped, its manual page, and its copyright and
-# changelog, nothing else: at run time the viewer needs only the ncurses library.
+# changelog, nothing else: at run time the viewer needs only terminfo's library.
 #   cmake --install BUILD --prefix DIR   DIR/bin/pagorin, DIR/share/man/man1/pagorin.1,
 #                                         DIR/share/doc/pagorin/{copyright,changelog.gz}
 #   cpack -G DEB (in BUILD)               pagorin_<version>_<arch>.deb, installing to /usr
@@ -125,7 +125,7 @@ if(PROJECT_IS_TOP_LEVEL)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION text)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-  # The dependencies (libc, libstdc++, ncurses) come from dpkg-shlibdeps, which reads
+  # The dependencies (libc, libstdc++, libtinfo) come from dpkg-shlibdeps, which reads
   # them off the binary: never written by hand.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 

@@ -17,5 +17,6 @@ foreach(description IN LISTS PAGORIN_TERMINAL_DESCRIPTIONS)
   set_tests_properties(terminal_${description} PROPERTIES
     LABELS e2e
     TIMEOUT 300
+    FIXTURES_REQUIRED pagorin_leftovers
     ENVIRONMENT "PAGORIN_BINARY=$<TARGET_FILE:pagorin>;PAGORIN_CONSOLE_CELLS=$<TARGET_FILE:console_cells>;PAGORIN_TERMINAL_LOGS=${CMAKE_CURRENT_BINARY_DIR}/terminal-logs/${description}")
 endforeach()

@@ -5,7 +5,7 @@
 # tests, which link the same library.
 add_library(pagorin_pictures STATIC ${CMAKE_CURRENT_SOURCE_DIR}/tools/screen_picture.cpp)
 target_include_directories(pagorin_pictures PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/tools)
-target_link_libraries(pagorin_pictures PUBLIC pagorin_core)
+target_link_libraries(pagorin_pictures PUBLIC pagorin_scripted)
 
 add_executable(screen_picture ${CMAKE_CURRENT_SOURCE_DIR}/tools/screen_picture_main.cpp)
 target_link_libraries(screen_picture PRIVATE pagorin_pictures)

@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "screen/console_device.h"
+#include "process/signals.h"
 #include "screen/text_screen.h"
 #include "terminal/terminal_device.h"
-#include "viewer/options.h"
+#include "viewer/command_text.h"
 #include "viewer/run_viewer.h"
 
 namespace {
@@ -64,5 +64,8 @@ int main(int argc, char** argv) {
   } catch (const pagorin::TerminalUnavailable& e) {
     std::fprintf(stderr, "pagorin: %s\n", e.what());
     return kNoTerminalStatus;
+  } catch (const pagorin::RunInterrupted& interrupted) {
+    // Ended while it waited to be brought to the foreground: nothing was shown.
+    return kSignalStatusBase + interrupted.signal;
   }
 }

@@ -1,7 +1,11 @@
 #include "test_support.h"
 
 #include <unistd.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -97,6 +101,41 @@ bool row_has_colours(const CellGrid& cells, int row, int first, int last, int fg
     if (cell.fg != fg || cell.bg != bg) return false;
   }
   return true;
+}
+
+namespace {
+
+// Allocations that the leak checker is not to report, while it lives.
+struct LeaksIgnored {
+#if defined(__SANITIZE_ADDRESS__)
+  LeaksIgnored() { __lsan_disable(); }
+  ~LeaksIgnored() { __lsan_enable(); }
+#endif
+};
+
+}  // namespace
+
+locale_t locale_for_test(int mask, const char* name, const char* source, const char* charset) {
+  locale_t found = ::newlocale(mask, name, locale_t{});
+  if (found != locale_t{}) return found;
+  TempDir dir;
+  const std::string command = std::string("localedef -i ") + source + " -f " + charset + " '" +
+                              dir.path().string() + "/" + name + "' >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) return locale_t{};
+  const char* saved = std::getenv("LOCPATH");
+  const std::string saved_path = saved ? saved : "";
+  ::setenv("LOCPATH", dir.path().c_str(), 1);
+  {
+    // glibc keeps a copy of LOCPATH it never frees; that is no fault of the program's.
+    [[maybe_unused]] LeaksIgnored ignored;
+    found = ::newlocale(mask, name, locale_t{});
+  }
+  if (saved) {
+    ::setenv("LOCPATH", saved_path.c_str(), 1);
+  } else {
+    ::unsetenv("LOCPATH");
+  }
+  return found;
 }
 
 std::string repeat(char c, std::size_t n) { return std::string(n, c); }

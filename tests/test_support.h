@@ -2,6 +2,8 @@
 // console, and screens as rows of text.
 #pragma once
 
+#include <locale.h>
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -10,7 +12,7 @@
 #include "screen/console_device.h"
 #include "screen/scripted_device.h"
 #include "screen/text_screen.h"
-#include "viewer/options.h"
+#include "viewer/command_text.h"
 
 namespace pagorin::testing {
 
@@ -69,6 +71,10 @@ std::string screen_dump(const CellGrid& cells);
 std::string colours_at(const CellGrid& cells, int row, int column);
 // True when every cell of the row from first to last has these colours.
 bool row_has_colours(const CellGrid& cells, int row, int first, int last, int fg, int bg);
+
+// A locale of this name for the categories of `mask`: the system's own, or one built for
+// the test with localedef from `source` and `charset`; null when neither can be had.
+locale_t locale_for_test(int mask, const char* name, const char* source, const char* charset);
 
 // n copies of a byte.
 std::string repeat(char c, std::size_t n);

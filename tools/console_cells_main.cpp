@@ -32,7 +32,7 @@
 #include "screen/scripted_device.h"
 #include "screen/text_screen.h"
 #include "screen_picture.h"
-#include "viewer/options.h"
+#include "viewer/command_text.h"
 #include "viewer/run_viewer.h"
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include "screen/cp437.h"
 #include "screen/text_screen.h"
+#include "viewer/command_text.h"
 #include "viewer/run_viewer.h"
 
 namespace pagorin::pictures {
@@ -200,7 +201,7 @@ CellGrid console_after(std::string_view command_line, std::vector<KeyBatch> scri
   ScriptedDevice device(std::move(script));
   TextScreen screen(device);
   try {
-    run_viewer(command_line, screen);
+    run_viewer(CommandText(command_line), screen);
   } catch (const ScriptEnded&) {
     // The viewer waits for a key the script does not have: the picture is of now.
   }

@@ -138,17 +138,20 @@ std::string check_typed(std::string_view raw) {
 }  // namespace
 
 std::string check_command_text(std::string_view raw) {
-  const std::string text = get_command_text(raw);
+  const std::string text = get_command_text(CommandText(raw)).shown();
   const std::string want_text = reference::command_text(raw);
   if (text != want_text) {
     return "get_command_text of " + quoted(raw) + " gave " + quoted(text) + ", expected " +
            quoted(want_text);
   }
-  const std::string_view trimmed = trim_blanks(text);
+  const std::string trimmed = trim_blanks(CommandText(text)).shown();
   if (trimmed != reference::trim(text)) {
     return "trim_blanks of " + quoted(text) + " gave " + quoted(trimmed);
   }
-  const std::vector<std::string> options = split_options(trimmed);
+  std::vector<std::string> options;
+  for (const CommandText& option : split_options(CommandText(trimmed))) {
+    options.push_back(option.shown());
+  }
   if (std::string failure = check_split(trimmed, options); !failure.empty()) return failure;
 
   const Expected want = expect(options);
@@ -157,7 +160,7 @@ std::string check_command_text(std::string_view raw) {
   ViewerState state;
   int error = 0;
   try {
-    parse_options(raw, state, screen);
+    parse_options(CommandText(raw), state, screen);
   } catch (const ViewerError& e) {
     error = e.code();
   } catch (...) {

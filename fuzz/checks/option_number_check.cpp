@@ -3,7 +3,7 @@
 #include "checks/checks.h"
 #include "errors/viewer_error.h"
 #include "reference/number_reader.h"
-#include "viewer/options.h"
+#include "viewer/option_number.h"
 
 namespace pagorin::fuzz {
 

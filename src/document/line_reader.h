@@ -88,6 +88,10 @@ class LineReader {
   void end_file_at(const char* eof);
   // After a carriage return that ended a line: a line feed right after it goes with it.
   void take_line_feed_after_terminator();
+  // The rule of where a line ends, in the one place it is written: reads the line that
+  // starts at the next byte, as the header comment says, and keeps its first `capacity`
+  // bytes in head. The bytes before search_from are known to hold no byte 13 or 26.
+  std::size_t cut_line(char* head, std::size_t capacity, const char* search_from);
 
   FileInput& input_;
   NameResolver names_;

@@ -3,10 +3,11 @@
 #include <cmath>
 #include <iterator>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "errors/viewer_error.h"
-#include "screen/frame.h"
+#include "screen/box.h"
 #include "screen/text_screen.h"
 
 namespace pagorin {
@@ -31,9 +32,11 @@ constexpr int kInstructionColumn = 8;
 constexpr int kBoxCentre = 40;
 constexpr int kBoxPadding = 4;  // two blanks on each side of the message
 
-}  // namespace
+constexpr std::string_view kOtherError = "Other error";
+constexpr std::string_view kUnprintableError = "Unprintable error";
 
-std::string_view error_message(int16_t code) {
+// The message of a code that has one of its own.
+std::optional<std::string_view> own_message(int16_t code) {
   switch (code) {
     case error_code::kSyntaxError:
       return "Syntax error";
@@ -52,9 +55,15 @@ std::string_view error_message(int16_t code) {
     case error_code::kBadFileMode:
       return "Bad file mode";
     default:
-      return "Other error";
+      return std::nullopt;
   }
 }
+
+}  // namespace
+
+bool has_error_message(int16_t code) { return own_message(code).has_value(); }
+
+std::string_view error_message(int16_t code) { return own_message(code).value_or(kOtherError); }
 
 int error_box_column(std::size_t length) {
   const float width = static_cast<float>(length + kBoxPadding);
@@ -83,9 +92,9 @@ int show_error_screen(int16_t code, TextScreen& screen) {
   screen.write_number_line(code);
 
   const std::size_t inner = message.size() + kBoxPadding;
-  const std::string blank = framed("", inner);
-  const std::string box[] = {frame_top(inner), blank, framed(centred(message, inner), inner), blank,
-                             frame_bottom(inner)};
+  const std::string blank = boxed_row("", inner);
+  const std::string box[] = {box_top(inner), blank, boxed_row(centred(message, inner), inner),
+                             blank, box_bottom(inner)};
   const int column = error_box_column(message.size());
   screen.set_colors(kBlack, kLightGrey);
   for (int i = 0; i < static_cast<int>(std::size(box)); ++i) {
@@ -110,19 +119,10 @@ int show_error_screen(int16_t code, TextScreen& screen) {
 }
 
 int show_fatal_report(int16_t code, TextScreen& screen) {
-  ConsoleDevice& device = screen.device();
-  device.end();
-  const std::string_view message =
-      error_message(code) == "Other error" ? "Unprintable error" : error_message(code);
   std::string text = "\n";
-  text += message;
+  text += has_error_message(code) ? error_message(code) : kUnprintableError;
   text += " in module PAGORIN at show_error_screen\n";
-  device.write_plain(text);
-  if (device.plain_is_console()) {
-    device.write_plain("\nHit any key to return to system");
-    device.wait_plain_key();
-    device.write_plain("\n");
-  }
+  screen.end_with_plain_report(text, "\nHit any key to return to system");
   return code;
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "screen/scripted_device.h"
 #include "screen/text_screen.h"
 #include "test_support.h"
@@ -109,6 +112,24 @@ TEST(ErrorScreen, BoxColumnRoundsHalvesToEven) {
   EXPECT_EQ(error_box_column(13), 32);  // 31.5
   EXPECT_EQ(error_box_column(19), 28);  // 28.5
   EXPECT_EQ(error_box_column(14), 31);
+}
+
+// The codes with a message of their own are the ones the report names; the fatal report
+// says "Unprintable error" for every other code, whatever error_message shows for it.
+TEST(FatalReport, NamesOnlyTheCodesWithMessagesOfTheirOwn) {
+  const std::set<int> own = {2, 5, 6, 7, 14, 51, 53, 54};
+  for (int code = 1; code <= 255; ++code) {
+    const auto c = static_cast<int16_t>(code);
+    EXPECT_EQ(has_error_message(c), own.count(code) == 1) << code;
+    ScriptedDevice device;
+    device.set_plain_is_console(false);
+    TextScreen screen(device);
+    show_fatal_report(c, screen);
+    const std::string message =
+        own.count(code) == 1 ? std::string(error_message(c)) : "Unprintable error";
+    EXPECT_EQ(device.plain_output(), "\n" + message + " in module PAGORIN at show_error_screen\n")
+        << code;
+  }
 }
 
 TEST(FatalReport, PlainTextWithAWaitOnlyOnTheConsole) {

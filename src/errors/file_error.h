@@ -1,8 +1,10 @@
 // The system's file errors as the viewer's error codes, in one place.
 //
 // Every failure of a system call on a file (finding a name, opening it, reading it)
-// goes through file_error_code with the step it failed in and its errno; no other
-// part of the program looks at errno values.
+// goes through file_error_code with the step it failed in and its errno: no other part
+// of the program turns an errno into an error code. Others look at errno only for their
+// own ends: to retry a call that a signal interrupted (EINTR), and the terminal device
+// to name why it cannot start.
 #pragma once
 
 #include <cstdint>

@@ -47,9 +47,10 @@ int signal_wake_fd();
 
 // What arrived since the last look.
 struct PendingSignals {
-  int ending = 0;        // as ending_signal()
-  bool stopped = false;  // Ctrl-Z
-  bool resized = false;  // a resize, or continued after a stop
+  int ending = 0;          // as ending_signal()
+  bool stopped = false;    // Ctrl-Z
+  bool resized = false;    // a resize, or continued after a stop
+  bool continued = false;  // continued after any stop, ours or not (STOP, bg, fg)
 };
 
 // Empties the wake pipe and tells what it held.
@@ -57,5 +58,14 @@ PendingSignals take_signals();
 
 // Stops the process as Ctrl-Z would without our handler, and returns once continued.
 void stop_until_continued();
+
+// What the owner of the terminal does about Ctrl-Z: give the terminal back, stop, and
+// take it again once continued. Work that runs long outside the wait for a key (the
+// file reader, between blocks) calls act_on_pending_stop, so that a stop acts at once
+// there too and the work goes on from where it was when the process is continued.
+using StopAction = void (*)(void* context);
+void set_stop_action(StopAction action, void* context);
+// Runs the stop action when Ctrl-Z came and was not acted on yet.
+void act_on_pending_stop();
 
 }  // namespace pagorin

@@ -2,24 +2,101 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstring>
+#include <map>
+#include <set>
 
 namespace pagorin {
 namespace {
 
-TEST(Signals, RoleOfEachSignal) {
-  for (int signo :
-       {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGVTALRM, SIGPROF,
-        SIGXCPU, SIGXFSZ, SIGIO, SIGPWR, SIGSTKFLT, SIGRTMIN, SIGRTMIN + 5, SIGRTMAX}) {
-    EXPECT_EQ(signal_role(signo), SignalRole::kEndsRun) << strsignal(signo);
+// What the kernel does with a signal left to its default action.
+enum class DefaultAction { kEndsProcess, kStopsProcess, kNothing, kNotOurs };
+
+const char* name_of(DefaultAction a) {
+  switch (a) {
+    case DefaultAction::kEndsProcess:
+      return "ends the process";
+    case DefaultAction::kStopsProcess:
+      return "stops the process";
+    case DefaultAction::kNothing:
+      return "does nothing";
+    case DefaultAction::kNotOurs:
+      return "cannot be handled";
   }
-  for (int signo : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGCHLD, SIGURG,
-                    SIGTTIN, SIGTTOU, SIGKILL, SIGSTOP}) {
-    EXPECT_EQ(signal_role(signo), SignalRole::kLeftAlone) << strsignal(signo);
+  return "?";
+}
+
+constexpr int kSurvived = 10;
+constexpr int kCannotHandle = 11;
+
+extern "C" void ignore_signal(int) {}
+
+// The kernel as the oracle: a child with the signal unblocked and at its default action
+// raises it, and the parent sees what became of the child. A signal that no handler can
+// be put on (SIGKILL, SIGSTOP, the ones the C library keeps for itself) is not raised.
+DefaultAction default_action(int signo) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // A process group of its own, whose parent stands outside it: a group the kernel
+    // does not count as orphaned, so that a stop signal stops it instead of vanishing.
+    ::setpgid(0, 0);
+    const struct rlimit no_core = {0, 0};
+    ::setrlimit(RLIMIT_CORE, &no_core);  // a fault's default writes no core file here
+    struct sigaction handler = {};
+    handler.sa_handler = ignore_signal;
+    if (::sigaction(signo, &handler, nullptr) != 0) std::_Exit(kCannotHandle);
+    ::signal(signo, SIG_DFL);
+    sigset_t all;
+    sigfillset(&all);
+    ::sigprocmask(SIG_UNBLOCK, &all, nullptr);
+    ::raise(signo);
+    std::_Exit(kSurvived);
   }
-  EXPECT_EQ(signal_role(SIGWINCH), SignalRole::kResize);
-  EXPECT_EQ(signal_role(SIGTSTP), SignalRole::kStop);
-  EXPECT_EQ(signal_role(SIGCONT), SignalRole::kContinue);
+  int status = 0;
+  ::waitpid(child, &status, WUNTRACED);
+  if (WIFSTOPPED(status)) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    return DefaultAction::kStopsProcess;
+  }
+  if (WIFSIGNALED(status) && WTERMSIG(status) == signo) return DefaultAction::kEndsProcess;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == kCannotHandle) return DefaultAction::kNotOurs;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == kSurvived) return DefaultAction::kNothing;
+  ADD_FAILURE() << strsignal(signo) << ": the child ended with status " << status;
+  return DefaultAction::kNotOurs;
+}
+
+// The roles follow from what each signal does by default: what would end the process
+// ends the run, and nothing else does. The exceptions are the program's own choices.
+TEST(Signals, EachSignalsRoleFollowsItsDefaultAction) {
+  // Faults of the program itself: they end it as they would without the viewer.
+  const std::set<int> faults = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT};
+  // Signals that the program acts on although by default they change nothing or stop it.
+  const std::map<int, SignalRole> own = {{SIGWINCH, SignalRole::kResize},
+                                         {SIGTSTP, SignalRole::kStop},
+                                         {SIGCONT, SignalRole::kContinue}};
+  int ending = 0;
+  for (int signo = 1; signo <= SIGRTMAX; ++signo) {
+    const DefaultAction action = default_action(signo);
+    SignalRole expected = SignalRole::kLeftAlone;
+    if (own.count(signo) == 1) {
+      expected = own.at(signo);
+    } else if (action == DefaultAction::kEndsProcess && faults.count(signo) == 0) {
+      expected = SignalRole::kEndsRun;
+      ++ending;
+    }
+    EXPECT_EQ(signal_role(signo), expected)
+        << signo << " (" << strsignal(signo) << "), which by default " << name_of(action);
+  }
+  // The oracle itself answered: most signals end a process by default.
+  EXPECT_GT(ending, 40);
+  EXPECT_EQ(default_action(SIGCHLD), DefaultAction::kNothing);
+  EXPECT_EQ(default_action(SIGTTIN), DefaultAction::kStopsProcess);
+  EXPECT_EQ(default_action(SIGKILL), DefaultAction::kNotOurs);
 }
 
 // Each case runs in a child process of its own: a handled signal is noted for good.

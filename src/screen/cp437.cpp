@@ -81,48 +81,17 @@ uint8_t cp437_from_unicode(char32_t c) {
   return '?';
 }
 
+uint8_t cp437_from_utf8(const Utf8Character& c) {
+  return c.valid ? cp437_from_unicode(c.code) : static_cast<uint8_t>('?');
+}
+
 std::string utf8_to_cp437(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
-  std::size_t i = 0;
-  while (i < utf8.size()) {
-    const auto lead = static_cast<uint8_t>(utf8[i]);
-    int extra = 0;
-    char32_t c = 0;
-    if (lead < 0x80) {
-      out += static_cast<char>(lead);
-      ++i;
-      continue;
-    } else if ((lead & 0xE0) == 0xC0) {
-      extra = 1;
-      c = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-      extra = 2;
-      c = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-      extra = 3;
-      c = lead & 0x07;
-    } else {
-      out += '?';
-      ++i;
-      continue;
-    }
-    std::size_t j = i + 1;
-    bool valid = true;
-    for (int k = 0; k < extra; ++k, ++j) {
-      if (j >= utf8.size() || (static_cast<uint8_t>(utf8[j]) & 0xC0) != 0x80) {
-        valid = false;
-        break;
-      }
-      c = (c << 6) | (static_cast<uint8_t>(utf8[j]) & 0x3F);
-    }
-    if (!valid) {
-      out += '?';
-      i = j;
-      continue;
-    }
-    out += static_cast<char>(cp437_from_unicode(c));
-    i = j;
+  while (!utf8.empty()) {
+    const Utf8Character c = next_utf8_character(utf8);
+    out += static_cast<char>(cp437_from_utf8(c));
+    utf8.remove_prefix(c.length);
   }
   return out;
 }

@@ -10,9 +10,11 @@
 #include <string>
 #include <string_view>
 
+#include "screen/utf8.h"
+
 namespace pagorin {
 
-// The bytes of the bar and the frames.
+// The bytes of the bar and the boxes.
 namespace glyph {
 constexpr char kFullBlock = static_cast<char>(219);
 constexpr char kHorizontal = static_cast<char>(196);
@@ -29,6 +31,10 @@ char32_t cp437_glyph(uint8_t b);
 // The byte whose glyph is c, or '?' when code page 437 has no such glyph.
 // ASCII code points below 128 map to themselves.
 uint8_t cp437_from_unicode(char32_t c);
+
+// The byte whose glyph is this character of UTF-8 text; '?' for a malformed one, as for
+// one without a glyph.
+uint8_t cp437_from_utf8(const Utf8Character& c);
 
 // UTF-8 text to code page 437 bytes; characters without a glyph, and bytes that are
 // not valid UTF-8, become '?'.

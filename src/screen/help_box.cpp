@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "screen/frame.h"
+#include "screen/box.h"
 #include "screen/text_screen.h"
 
 namespace pagorin {
@@ -10,13 +10,13 @@ namespace {
 
 constexpr std::size_t kInner = kHelpWidth - 2;
 
-std::string row(std::string_view text) { return framed(text, kInner); }
+std::string row(std::string_view text) { return boxed_row(text, kInner); }
 
-std::string centred_row(std::string_view text) { return framed(centred(text, kInner), kInner); }
+std::string centred_row(std::string_view text) { return boxed_row(centred(text, kInner), kInner); }
 
 std::array<std::string, kHelpRows> make_rows() {
   return {
-      frame_top(kInner),
+      box_top(kInner),
       centred_row("OLM READER 1.1"),
       centred_row("Written by the OLM Viewer developers"),
       row(""),
@@ -28,7 +28,7 @@ std::array<std::string, kHelpRows> make_rows() {
       row("              Home/End -- Goto column 1/Move 80 columns Right"),
       row("              PgUp/PgDn -- Move Up a page/Down a page"),
       row(""),
-      frame_bottom(kInner),
+      box_bottom(kInner),
   };
 }
 

@@ -1,6 +1,7 @@
 #include "screen/text_screen.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "errors/viewer_error.h"
@@ -26,25 +27,19 @@ enum : uint8_t {
 
 bool is_tab_stop(int column) { return column <= kLastTabStop && (column - 1) % kTabWidth == 0; }
 
+// The bytes the console acts on, as a table: writing a text asks it for every byte.
+constexpr std::array<bool, 256> kActingBytes = [] {
+  std::array<bool, 256> acts{};
+  for (uint8_t b : {kBell, kTab, kLineFeed, kHome, kFormFeed, kCarriageReturn, kCursorRight,
+                    kCursorLeft, kCursorUp, kCursorDown}) {
+    acts[b] = true;
+  }
+  return acts;
+}();
+
 }  // namespace
 
-bool console_acts_on(uint8_t byte) {
-  switch (byte) {
-    case kBell:
-    case kTab:
-    case kLineFeed:
-    case kHome:
-    case kFormFeed:
-    case kCarriageReturn:
-    case kCursorRight:
-    case kCursorLeft:
-    case kCursorUp:
-    case kCursorDown:
-      return true;
-    default:
-      return false;
-  }
-}
+bool console_acts_on(uint8_t byte) { return kActingBytes[byte]; }
 
 TextScreen::TextScreen(ConsoleDevice& device) : device_(device) {}
 
@@ -90,15 +85,18 @@ void TextScreen::write_text(std::string_view s) {
     // A run of glyphs goes straight into the row, up to the row's end at the most: the
     // same as one put_glyph after the other.
     if (pending_wrap_) line_break();
-    CellRow& row = cells_[row_ - 1];
-    while (i < s.size() && !console_acts_on(static_cast<uint8_t>(s[i]))) {
-      row[column_ - 1] = Cell{static_cast<uint8_t>(s[i]), fg_, bg_};
-      ++i;
-      if (column_ == kScreenColumns) {
-        pending_wrap_ = true;
-        break;
-      }
-      ++column_;
+    const std::size_t room = static_cast<std::size_t>(kScreenColumns + 1 - column_);
+    const std::size_t most = std::min(room, s.size() - i);
+    std::size_t run = 1;  // s[i] is a glyph
+    while (run < most && !kActingBytes[static_cast<uint8_t>(s[i + run])]) ++run;
+    Cell* cell = &cells_[row_ - 1][column_ - 1];
+    for (std::size_t k = 0; k < run; ++k) cell[k] = Cell{static_cast<uint8_t>(s[i + k]), fg_, bg_};
+    i += run;
+    if (run == room) {
+      column_ = kScreenColumns;
+      pending_wrap_ = true;  // the glyph went into column 80
+    } else {
+      column_ += static_cast<int>(run);
     }
   }
 }
@@ -247,5 +245,15 @@ void TextScreen::scroll_text_rows() {
 }
 
 void TextScreen::blank_row(int row) { cells_[row - 1].fill(Cell{' ', fg_, bg_}); }
+
+void TextScreen::end_with_plain_report(std::string_view report, std::string_view prompt) {
+  device_.end();
+  device_.write_plain(report);
+  if (device_.plain_is_console()) {
+    device_.write_plain(prompt);
+    device_.wait_plain_key();
+    device_.write_plain("\n");
+  }
+}
 
 }  // namespace pagorin

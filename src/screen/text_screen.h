@@ -84,7 +84,12 @@ class TextScreen {
   int cursor_column() const { return pending_wrap_ ? kScreenColumns + 1 : column_; }
   int foreground() const { return fg_; }
   int background() const { return bg_; }
-  ConsoleDevice& device() { return device_; }
+
+  // The way out for a failure that the console itself cannot show: gives the console
+  // back to the terminal, where its last frame stays, and writes `report` as plain text
+  // on the standard output; when that output is the terminal, then `prompt`, a wait for
+  // one key, and a line break. The console is not used again.
+  void end_with_plain_report(std::string_view report, std::string_view prompt);
 
  private:
   std::size_t queue_room() const;

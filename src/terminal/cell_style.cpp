@@ -35,13 +35,9 @@ CellStyle cell_style(const Cell& cell, ColourDepth depth) {
   return style;
 }
 
-ColourDepth colour_depth(int colours, int pairs) {
-  if (colours >= 16 && pairs >= pairs_needed(ColourDepth::kSixteen)) {
-    return ColourDepth::kSixteen;
-  }
-  if (colours >= 8 && pairs >= pairs_needed(ColourDepth::kEightBold)) {
-    return ColourDepth::kEightBold;
-  }
+ColourDepth colour_depth(int colours) {
+  if (colours >= 16) return ColourDepth::kSixteen;
+  if (colours >= 8) return ColourDepth::kEightBold;
   return ColourDepth::kMonochrome;
 }
 

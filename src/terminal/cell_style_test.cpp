@@ -49,34 +49,24 @@ TEST(CellStyle, TableOfDepths) {
   for (const auto& c : cases) EXPECT_EQ(style(c.fg, c.bg, c.depth), c.want) << c.name;
 }
 
-TEST(CellStyle, EveryCombinationHasAPairOfItsOwn) {
-  for (ColourDepth depth : {ColourDepth::kSixteen, ColourDepth::kEightBold}) {
-    std::set<int> pairs;
-    for (int fg = 0; fg < 32; ++fg) {
-      for (int bg = 0; bg < 16; ++bg) {
-        const CellStyle s = style(fg, bg, depth);
-        const int pair = colour_pair(s.fg, s.bg);
-        EXPECT_GT(pair, 0);
-        EXPECT_LT(pair, pairs_needed(depth));
-        pairs.insert(pair);
-      }
-    }
-    EXPECT_EQ(static_cast<int>(pairs.size()), pairs_needed(depth) - 1);
+TEST(CellStyle, EveryPcColourHasATerminalColourOfItsOwn) {
+  std::set<int> foregrounds, backgrounds;
+  for (int c = 0; c < 16; ++c) {
+    foregrounds.insert(style(c, 0, ColourDepth::kSixteen).fg);
+    backgrounds.insert(style(7, c, ColourDepth::kSixteen).bg);
   }
-  // Distinct colours never share a pair.
-  EXPECT_NE(colour_pair(1, 0), colour_pair(0, 1));
-  EXPECT_NE(colour_pair(8, 0), colour_pair(0, 0));
+  EXPECT_EQ(foregrounds.size(), 16u);
+  EXPECT_EQ(backgrounds.size(), 8u);  // backgrounds 8 to 15 show as 0 to 7
 }
 
-TEST(CellStyle, DepthFromWhatTheDescriptionOffers) {
-  EXPECT_EQ(colour_depth(256, 65536), ColourDepth::kSixteen);
-  EXPECT_EQ(colour_depth(88, 7744), ColourDepth::kSixteen);
-  EXPECT_EQ(colour_depth(16, 256), ColourDepth::kSixteen);
-  EXPECT_EQ(colour_depth(16, 64), ColourDepth::kMonochrome);  // too few pairs for either
-  EXPECT_EQ(colour_depth(16, 100), ColourDepth::kEightBold);
-  EXPECT_EQ(colour_depth(8, 256), ColourDepth::kEightBold);
-  EXPECT_EQ(colour_depth(8, 64), ColourDepth::kMonochrome);
-  EXPECT_EQ(colour_depth(-1, -1), ColourDepth::kMonochrome);
+TEST(CellStyle, DepthFromTheNumberOfColours) {
+  EXPECT_EQ(colour_depth(256), ColourDepth::kSixteen);
+  EXPECT_EQ(colour_depth(88), ColourDepth::kSixteen);
+  EXPECT_EQ(colour_depth(16), ColourDepth::kSixteen);
+  EXPECT_EQ(colour_depth(15), ColourDepth::kEightBold);
+  EXPECT_EQ(colour_depth(8), ColourDepth::kEightBold);
+  EXPECT_EQ(colour_depth(7), ColourDepth::kMonochrome);
+  EXPECT_EQ(colour_depth(-1), ColourDepth::kMonochrome);
 }
 
 TEST(CellStyle, StandardSgrColourStrings) {

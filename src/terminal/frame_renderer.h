@@ -47,17 +47,18 @@ void render_frame(const Frame* shown, const Frame& next, const TerminalCaps& cap
 
 // What the program sends once it has the terminal, before the first frame: it undoes
 // what an earlier program may have left (scroll region, insert mode, autowrap off,
-// origin mode, a shifted or redefined character set, attributes, screen-wide reverse
-// video), turns the keypad to its application mode and hides the cursor. It uses no
-// alternate screen.
+// origin mode, newline mode, a shifted or redefined character set, attributes,
+// screen-wide reverse video), turns the keypad to its application mode and hides the
+// cursor. It uses no alternate screen.
 std::string opening_sequence(const TerminalCaps& caps);
 
 // What gives the terminal back after `last` was shown: attributes, scroll region,
 // keypad and cursor restored, the cursor at the start of the row below the console's
-// cursor (below the console when that is the last row). Nothing clears or repaints, so
-// the last frame stays on the terminal. `last` is null when no frame was shown (then
-// the cursor is left where it is).
-std::string closing_sequence(const TerminalCaps& caps, const Frame* last);
+// cursor (a new row below the console when that is the last row). Nothing clears or
+// repaints, so the last frame stays on the terminal. With no frame shown but a notice of
+// `notice_rows` rows, the cursor goes to a new row below the notice; with neither, it
+// stays where it is.
+std::string closing_sequence(const TerminalCaps& caps, const Frame* last, int notice_rows = 0);
 
 // The notice for a terminal smaller than 80x25, `lines` from the top left, in the
 // terminal's own colours. The next frame must then be rendered with no shown frame.

@@ -130,15 +130,6 @@ std::size_t unfinished_csi_length(std::string_view bytes) {
   return i;
 }
 
-// The number of bytes of the UTF-8 character that starts with lead, 0 if it cannot start
-// one.
-std::size_t utf8_length(unsigned char lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
 }  // namespace
 
 KeyDecoder::KeyDecoder(bool utf8) : utf8_(utf8) {
@@ -170,17 +161,11 @@ DecodedKey KeyDecoder::decode_character(std::string_view bytes, bool complete) c
   const auto lead = static_cast<unsigned char>(bytes[0]);
   if (lead == static_cast<unsigned char>(kDelete)) return {true, Key(1, kBackspace), 1};
   if (lead < 0x80 || !utf8_) return {true, Key(1, static_cast<char>(lead)), 1};
-  const std::size_t length = utf8_length(lead);
-  if (length == 0) return {true, Key(1, '?'), 1};  // not UTF-8: a stray byte
-  if (bytes.size() < length && !complete) return {};
-  char32_t code = lead & (0xFF >> (length + 1));
-  for (std::size_t i = 1; i < length; ++i) {
-    if (i >= bytes.size() || (static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80) {
-      return {true, Key(1, '?'), i};  // cut short: what came so far is one bad character
-    }
-    code = (code << 6) | (static_cast<unsigned char>(bytes[i]) & 0x3F);
-  }
-  return {true, Key(1, static_cast<char>(cp437_from_unicode(code))), length};
+  const Utf8Character c = next_utf8_character(bytes);
+  if (c.cut_short && !complete) return {};
+  // A malformed character (a stray byte, one cut short) is one key "?" of the bytes
+  // it took.
+  return {true, Key(1, static_cast<char>(cp437_from_utf8(c))), c.length};
 }
 
 DecodedKey KeyDecoder::decode_escape(std::string_view bytes, bool complete, bool chords) const {

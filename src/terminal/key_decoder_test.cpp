@@ -105,6 +105,74 @@ TEST(KeyDecoder, CharactersAndTheKeysThatSendThem) {
   EXPECT_EQ(keys_of(latin, "\xE9"), std::vector<Key>{"\xE9"});
 }
 
+struct KeysCase {
+  const char* name;
+  std::string bytes;
+  std::vector<Key> keys;
+};
+
+// Each lead byte followed by four continuation bytes: the character takes as many as its
+// lead announces, and every one left over is a stray byte of its own.
+TEST(KeyDecoder, Utf8CharactersAtTheEdgesOfEachLeadRange) {
+  const std::string more = "\x80\x80\x80\x80";
+  // clang-format off
+  const KeysCase cases[] = {
+      {"ASCII ends at 7F", "\x7F" + more, {"\b", "?", "?", "?", "?"}},
+      {"a lone continuation 80", "\x80" + more, {"?", "?", "?", "?", "?"}},
+      {"a lone continuation BF", "\xBF" + more, {"?", "?", "?", "?", "?"}},
+      {"C0 leads two bytes", "\xC0" + more, {"?", "?", "?", "?"}},
+      {"C1 leads two bytes", "\xC1" + more, {"?", "?", "?", "?"}},
+      {"C2 leads two bytes", "\xC2" + more, {"?", "?", "?", "?"}},
+      {"DF leads two bytes", "\xDF" + more, {"?", "?", "?", "?"}},
+      {"E0 leads three bytes", "\xE0" + more, {"?", "?", "?"}},
+      {"EF leads three bytes", "\xEF" + more, {"?", "?", "?"}},
+      {"F0 leads four bytes", "\xF0" + more, {"?", "?"}},
+      {"F4 leads four bytes", "\xF4" + more, {"?", "?"}},
+      {"F5 leads four bytes", "\xF5" + more, {"?", "?"}},
+      {"F7 leads four bytes", "\xF7" + more, {"?", "?"}},
+      {"F8 leads nothing", "\xF8" + more, {"?", "?", "?", "?", "?"}},
+      {"FF leads nothing", "\xFF" + more, {"?", "?", "?", "?", "?"}},
+      {"the last of two bytes with a glyph", "\xC3\xBF", {"\x98"}},  // y diaeresis
+      {"the first of three bytes with a glyph", "\xE2\x80\xA2", {"\x07"}},  // bullet
+      {"the last code point", "\xF4\x8F\xBF\xBF", {"?"}},
+      // Where the decoders of the command line and of the keys used to disagree: an
+      // overlong form is one character, and no character at all, never the one it
+      // spells (the keys made E0 80 80 a byte 0, and the overlong e acute an e acute).
+      {"an overlong slash is one key", "\xC0\xAF", {"?"}},
+      {"an overlong byte 0 is no byte 0", "\xE0\x80\x80", {"?"}},
+      {"an overlong e acute is no e acute", "\xE0\x83\xA9", {"?"}},
+      {"a surrogate", "\xED\xA0\x80", {"?"}},
+  };
+  // clang-format on
+  const KeyDecoder decoder(true);
+  for (const KeysCase& c : cases) EXPECT_EQ(keys_of(decoder, c.bytes), c.keys) << c.name;
+}
+
+// Control sequences: parameter bytes 30 to 3F, then intermediate bytes 20 to 2F, then a
+// final byte 40 to 7E. A sequence nobody here knows is one unused key, taken whole.
+TEST(KeyDecoder, ControlSequencesAreTakenWhole) {
+  // clang-format off
+  const KeysCase cases[] = {
+      {"parameters 0 to ?", "\x1b[0;9:<=>?A", {kUnused}},
+      {"intermediate blank", "\x1b[1 A", {kUnused}},
+      {"intermediate /", "\x1b[1/A", {kUnused}},
+      {"intermediates without parameters", "\x1b[ !/A", {kUnused}},
+      {"final @", "\x1b[1@" "a", {kUnused, "a"}},
+      {"final ~", "\x1b[99~" "a", {kUnused, "a"}},
+      {"a parameter after an intermediate ends it unfinished", "\x1b[ 1A", {kUnused, "A"}},
+      {"byte 7F is no final", "\x1b[1\x7f", {kUnused, "\b"}},
+      {"a control byte is no intermediate", "\x1b[1\x1f", {kUnused, "\x1f"}},
+      {"byte 80 is no final", "\x1b[1\x80", {kUnused, "?"}},
+      // rxvt's shifted keys end in "$" right after the parameters.
+      {"rxvt Shift+PgDn, then a letter", "\x1b[6$" "a", {kUnused, "a"}},
+      {"rxvt Shift+Up, then a letter", "\x1b[a" "a", {kUnused, "a"}},
+      {"a $ without parameters is an intermediate", "\x1b[$a", {kUnused}},
+  };
+  // clang-format on
+  const KeyDecoder decoder(true);
+  for (const KeysCase& c : cases) EXPECT_EQ(keys_of(decoder, c.bytes), c.keys) << c.name;
+}
+
 TEST(KeyDecoder, EscAloneAndAltChords) {
   const KeyDecoder decoder(true);
   struct {

@@ -24,8 +24,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "screen/console_cells.h"
 #include "terminal/cell_style.h"
 
 namespace pagorin {
@@ -68,20 +70,24 @@ struct TerminalCaps {
 
   // --- The screen ------------------------------------------------------------------
   std::string clear_screen;  // clear: blanks the screen and homes the cursor
-  // csr expanded twice: the text rows (2 to 25) and the whole console (1 to 25).
+  // csr expanded for the text rows (2 to 25), and the region put back to the whole
+  // terminal, whatever its size (ESC [ r on ECMA-48 terminals). Empty without csr.
   std::string scroll_region_text_rows;
   std::string scroll_region_all;
   std::string scroll_forward;  // ind: at the region's bottom row, scrolls it up a line
   std::string scroll_reverse;  // ri: at the region's top row, scrolls it down a line
   std::string delete_line;     // dl1
   std::string insert_line;     // il1
+  // A row's cells moved left (Right) or right (Left) by one: dch1 and ich1 (or dch and
+  // ich expanded for 1) at its first column; the cell that comes in is then written.
+  std::string delete_character;
 
   // --- The right edge --------------------------------------------------------------
   bool auto_margins = false;         // am: a glyph in the last column wraps
   bool eat_newline_glitch = false;   // xenl: ...only with the next glyph (pending wrap)
   std::string autowrap_off;          // rmam
   std::string autowrap_on;           // smam
-  std::string insert_character;      // ich1, or ich expanded for 1
+  std::string insert_character;      // ich1, or ich expanded for 1 (also for a row's move)
   std::string insert_mode_on;        // smir
   std::string insert_mode_off;       // rmir
 
@@ -115,20 +121,17 @@ struct TerminalCaps {
   std::string keypad_on;   // smkx
   std::string keypad_off;  // rmkx
   std::string bell = "\a";
+  // The description's own strings for keys (kf1, kcud1, ...), each with the console's
+  // key it stands for, for the key decoder.
+  std::vector<std::pair<std::string, Key>> key_strings;
 };
 
-// Why a terminal cannot be used: setupterm's result and errno, or a description that
-// cannot place the cursor.
-struct CapsFailure {
-  std::string message;
-};
-
-// Reads the description of `term` (for the terminal on fd). Returns the caps, or fills
-// `failure` and returns nothing. `key_sequences` receives the description's k* strings
-// by capability name, for the key decoder.
-std::optional<TerminalCaps> read_terminal_caps(
-    const std::string& term, int fd, bool utf8,
-    std::vector<std::pair<std::string, std::string>>& key_sequences, CapsFailure& failure);
+// Reads the description of `term` for the terminal on `fd`. Returns the caps, or
+// nothing with `failure` set to the one line that says why the terminal cannot be used
+// (a type that is not known, a hard-copy terminal, no database, too few files, or a
+// description that cannot place the cursor).
+std::optional<TerminalCaps> read_terminal_caps(const std::string& term, int fd, bool utf8,
+                                               std::string& failure);
 
 // A capability string with its padding ($<5>, $<2*/>) taken out.
 std::string strip_padding(std::string_view s);

@@ -1,20 +1,19 @@
-// The console shown in a real terminal, through ncurses.
+// The console shown in a real terminal.
 //
-// Each cell is drawn as its code page 437 glyph (UTF-8 locales) or with the terminal's
-// line-drawing set and ASCII stand-ins (other locales), always in explicit colours, in
-// the style cell_style gives for what the terminal's description can show. Only the rows
-// that changed since the last frame are handed to curses, and a frame reaches the
-// terminal in one write. Keys are read from the terminal directly, without an unbounded
-// queue, and decoded by KeyDecoder; Esc alone acts after a short delay.
+// The device owns the terminal while the program runs: its modes (termios), the signals
+// that concern it, the keys it sends and the one write of each frame. What a frame looks
+// like in bytes is the renderer's business (frame_renderer.h), from the capabilities read
+// once from the terminal's description (terminal_caps.h); keys are decoded by KeyDecoder,
+// read from the terminal directly and without an unbounded queue, Esc alone acting after
+// a short delay.
 //
 // There is no alternate screen, and nothing at the end clears or repaints: what the
-// console shows at the end stays on the terminal, in the console's colours. Where the
-// cursor cannot be hidden it is parked in the bottom right cell. The terminal's own size
-// holds (LINES and COLUMNS are not taken); while it is smaller than 80x25 a notice says
-// so, and a resize redraws. Signals are handled as process/signals.h says; Ctrl-Z gives
-// the terminal back to the shell and the console is redrawn when continued.
-//
-// The curses headers are included by terminal_device.cpp alone.
+// console shows at the end stays on the terminal. The terminal's own size holds; while it
+// is smaller than 80x25 a notice says so, and a resize redraws. Signals are handled as
+// process/signals.h says. Ctrl-Z gives the terminal back to the shell, and after any
+// continue (from Ctrl-Z, STOP, bg and fg) the program's modes and the terminal's state
+// are applied again and the frame is redrawn. A terminal that is slow to take output is
+// waited for; one that stops reading never holds up a signal that ends the run.
 #pragma once
 
 #include <array>
@@ -36,7 +35,8 @@ class TerminalDevice : public ConsoleDevice {
  public:
   // Takes over the terminal on the standard input and output. Throws
   // TerminalUnavailable, having written nothing to the terminal, when they are not a
-  // terminal, or its type is unknown or cannot place the cursor.
+  // terminal, or its type is unknown or cannot place the cursor. A program started in
+  // the background waits here until it is brought to the foreground.
   explicit TerminalDevice(bool utf8);
   ~TerminalDevice() override;
   TerminalDevice(const TerminalDevice&) = delete;
@@ -52,22 +52,17 @@ class TerminalDevice : public ConsoleDevice {
   void wait_plain_key() override;
 
  private:
-  struct Curses;
+  struct State;
   void draw();
-  void redraw_all();
-  void scroll_text_rows_if_moved();
-  bool handle_signals();  // whether a stop or a resize made it redraw
-  int take_keys(std::deque<Key>& keys, std::size_t limit);
-  bool read_more(int timeout_ms);
+  bool handle_signals();  // whether a stop, a continue or a resize made it redraw
   void suspend();
   void give_terminal_back();
   void take_terminal_again();
-  void place_cursor_after_console();
+  int take_keys(std::deque<Key>& keys, std::size_t limit);
+  bool read_more(int timeout_ms);
+  static void stop_from_elsewhere(void* device);
 
-  std::unique_ptr<Curses> curses_;
-  CellGrid frame_{};
-  int cursor_row_ = 1;
-  int cursor_column_ = 1;
+  std::unique_ptr<State> state_;
   bool ended_ = false;
 
   // Bytes read from the terminal and not yet decoded. Reading stops while it is full, so
@@ -75,7 +70,7 @@ class TerminalDevice : public ConsoleDevice {
   std::array<char, 256> input_{};
   std::size_t input_length_ = 0;
   // Whether the bytes in input_ arrived together after an idle wait (Alt chords count).
-  bool input_fresh_ = false;
+  bool input_arrived_together_ = false;
 };
 
 }  // namespace pagorin

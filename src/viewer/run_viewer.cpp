@@ -127,10 +127,6 @@ int view(const CommandText& command_line, TextScreen& screen) {
 
 }  // namespace
 
-int run_viewer(std::string_view command_line, TextScreen& screen) {
-  return run_viewer(CommandText(command_line), screen);
-}
-
 int run_viewer(const CommandText& command_line, TextScreen& screen) {
   // The error trap: armed before anything else, it catches every failure of the run.
   try {

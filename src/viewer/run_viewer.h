@@ -6,17 +6,14 @@
 // error report. Nothing below it ends the process: it returns the exit status.
 #pragma once
 
-#include <string_view>
-
 namespace pagorin {
 
 class CommandText;
 class TextScreen;
 
 // Runs the viewer on the console of `screen` with the raw command line (the text after
-// the program's name). Returns 0 after Esc, or the error's code after the error report.
+// the program's name). Returns 0 after Esc, or after the error report the status that
+// error_screen.h gives.
 int run_viewer(const CommandText& command_line, TextScreen& screen);
-// The same with a command line of single bytes, each shown as it was typed.
-int run_viewer(std::string_view command_line, TextScreen& screen);
 
 }  // namespace pagorin

@@ -3,10 +3,12 @@
 import os
 import signal
 import subprocess
-import time
+import sys
 import unittest
 
-from tmux_driver import BINARY, PaneTestCase
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from pty_driver import process_state, wait_until  # noqa: E402
+from tmux_driver import BINARY, Pane, PaneTestCase  # noqa: E402
 
 BLOCK = "\u2588"
 GREY_ON_BLACK = (7, 0)
@@ -18,21 +20,6 @@ def numbered(count, width=0):
         text = "line %d" % i
         lines.append(text + "." * max(0, width - len(text)))
     return ("\r\n".join(lines) + "\r\n").encode("ascii")
-
-
-def process_state(pid):
-    """The state letter of /proc/PID/stat (R, S, T, ...)."""
-    with open("/proc/%d/stat" % pid) as f:
-        return f.read().rsplit(")", 1)[1].split()[0]
-
-
-def wait_until(predicate, timeout=5.0):
-    deadline = time.time() + timeout
-    while not predicate():
-        if time.time() > deadline:
-            return False
-        time.sleep(0.05)
-    return True
 
 
 class ViewerTest(PaneTestCase):
@@ -223,21 +210,16 @@ class ViewerTest(PaneTestCase):
     def test_ctrl_z_stops_with_the_terminal_restored_and_fg_redraws(self):
         # Job control needs an interactive shell in the pane; the viewer is typed at it.
         self.write("f.txt", numbered(100))
-        socket = "pagorin-e2e-job-" + str(os.getpid())
-        env = dict(os.environ, PS1="$ ", LANG=os.environ.get("LANG", "C.UTF-8"))
-        env.pop("TMUX", None)
+        p = Pane(cwd=self.dir, env={"PS1": "$ "},
+                 command=["bash", "--norc", "--noprofile", "-i"])
+        self.addCleanup(p.close)
 
         def tmux(*args):
-            return subprocess.run(["tmux", "-L", socket] + list(args), env=env, check=False,
-                                  stdout=subprocess.PIPE, text=True).stdout
+            return p._tmux(*args, check=False).stdout
 
         def screen_text():
             return tmux("capture-pane", "-p", "-t", "0").split("\n")
 
-        tmux("-f", "/dev/null", "new-session", "-d", "-x", "80", "-y", "25", "-c", self.dir,
-             "bash", "--norc", "--noprofile", "-i")
-        self.addCleanup(tmux, "kill-server")
-        tmux("set", "-g", "status", "off")
         tmux("send-keys", "-t", "0", "-l", "%s /Of.txt\r" % BINARY)
         self.assertTrue(wait_until(lambda: "ESC - EXIT" in screen_text()[0]), screen_text())
 

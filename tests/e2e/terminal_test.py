@@ -6,25 +6,20 @@ Each test drives one viewer directly through a pty (no tmux in between), so the 
 the viewer writes are the bytes checked.
 """
 
-import fcntl
 import os
-import pty
 import re
-import resource
-import select
 import signal
-import struct
 import subprocess
+import sys
 import tempfile
 import termios
 import time
 import unittest
 
-BINARY = os.path.abspath(os.environ.get("PAGORIN_BINARY") or os.path.join(
-    os.path.dirname(__file__), "..", "..", "build", "pagorin"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from pty_driver import Pty, pagorin_binary, terminal_environment  # noqa: E402
 
-QUIET = 0.3          # a viewer that wrote nothing this long is waiting for a key
-PATIENCE = 10.0      # longest wait for anything; a hang fails the test, it is no timing
+BINARY = pagorin_binary()
 SGR = re.compile(rb"\x1b\[([0-9;]*)m")
 
 
@@ -33,84 +28,9 @@ def has_description(term):
                           stderr=subprocess.DEVNULL).returncode == 0
 
 
-class Viewer:
-    """One viewer on an 80x25 pty: send bytes, read what it writes, take its status."""
-
-    def __init__(self, args, term="xterm-256color", cwd=None, env=None, nofile=None,
-                 ignored=()):
-        environment = {k: v for k, v in os.environ.items()
-                       if k not in ("LINES", "COLUMNS", "TMUX")}
-        environment.update({"TERM": term, "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"})
-        environment.update(env or {})
-        pid, fd = pty.fork()
-        if pid == 0:
-            if cwd:
-                os.chdir(cwd)
-            # Signals the test runner ignores would stay ignored in the viewer.
-            for signo in (signal.SIGPIPE, signal.SIGXFSZ, signal.SIGINT):
-                signal.signal(signo, signal.SIG_DFL)
-            for signo in ignored:
-                signal.signal(signo, signal.SIG_IGN)
-            if nofile:
-                os.closerange(3, 4096)  # whatever the test runner left open counts too
-                resource.setrlimit(resource.RLIMIT_NOFILE, (nofile, nofile))
-            os.execve(BINARY, [BINARY] + list(args), environment)
-        self.pid, self.fd = pid, fd
-        fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-        os.kill(pid, signal.SIGWINCH)
-        self.output = b""
-        self.status = None
-
-    def read(self, quiet=QUIET):
-        """Reads until the viewer has written nothing for `quiet` seconds."""
-        got = b""
-        deadline = time.time() + PATIENCE
-        while time.time() < deadline:
-            ready, _, _ = select.select([self.fd], [], [], quiet)
-            if not ready:
-                break
-            try:
-                chunk = os.read(self.fd, 65536)
-            except OSError:
-                break
-            if not chunk:
-                break
-            got += chunk
-        self.output += got
-        return got
-
-    def read_until(self, text):
-        deadline = time.time() + PATIENCE
-        while text not in self.output and time.time() < deadline:
-            self.read(0.05)
-        return text in self.output
-
-    def send(self, data):
-        os.write(self.fd, data)
-        return self.read()
-
-    def modes(self):
-        return termios.tcgetattr(self.fd)
-
-    def wait(self):
-        deadline = time.time() + PATIENCE
-        while time.time() < deadline:
-            pid, status = os.waitpid(self.pid, os.WNOHANG)
-            if pid:
-                self.status = os.waitstatus_to_exitcode(status)
-                self.read(0.05)
-                return self.status
-            self.read(0.05)
-        return None
-
-    def close(self):
-        if self.status is None:
-            try:
-                os.kill(self.pid, signal.SIGKILL)
-                os.waitpid(self.pid, 0)
-            except (ProcessLookupError, ChildProcessError):
-                pass
-        os.close(self.fd)
+def start_viewer(args, term="xterm-256color", env=None, **kw):
+    """One viewer on an 80x25 pty of its own, under this terminal description."""
+    return Pty(BINARY, args, environment=terminal_environment(term, env), **kw)
 
 
 class PtyTest(unittest.TestCase):
@@ -124,7 +44,7 @@ class PtyTest(unittest.TestCase):
         self.folder.cleanup()
 
     def viewer(self, args, **kw):
-        v = Viewer(args, cwd=kw.pop("cwd", self.dir), **kw)
+        v = start_viewer(args, cwd=kw.pop("cwd", self.dir), **kw)
         self.addCleanup(v.close)
         return v
 
@@ -143,9 +63,8 @@ class PtyTest(unittest.TestCase):
                 params = [m.group(1) for m in SGR.finditer(v.output)]
                 parts = {p for group in params for p in group.split(b";")}
                 self.assertNotIn(b"1", parts, "bold sent: %r" % params)
-                yellow = {b"93", b"38;5;11"}
-                self.assertTrue(any(p in yellow or p.endswith(b";93") or p.endswith(b"38;5;11")
-                                    for p in params), "no bright yellow in %r" % params)
+                self.assertTrue(any(b"93" in p.split(b";") or b"38;5;11" in p for p in params),
+                                "no bright yellow in %r" % params)
                 v.send(b"\x1b")
                 self.assertEqual(v.wait(), 0)
 
@@ -230,7 +149,7 @@ class PtyTest(unittest.TestCase):
         v.read()
         for first, rest, shown in ((b"\x1b[", b"B", b"2"), (b"\x1bO", b"B", b"3")):
             with self.subTest(first=first):
-                os.write(v.fd, first)
+                v.write(first)
                 time.sleep(0.1)
                 self.assertIn(shown, v.send(rest))
                 self.assertIsNone(os.waitpid(v.pid, os.WNOHANG)[0] or None)
@@ -270,25 +189,19 @@ class PtyTest(unittest.TestCase):
         # A job whose parent ignores SIGTSTP on purpose: Ctrl-Z must not leave it stopped.
         # An interactive shell runs it, so that a stop would really stop it (a process
         # group without a shell to continue it is never stopped by the kernel).
-        pid, fd = pty.fork()
-        if pid == 0:
-            os.chdir(self.dir)
-            env = dict(os.environ, TERM="xterm-256color", PS1="$ ", LC_ALL="C.UTF-8")
-            os.execvpe("bash", ["bash", "--norc", "--noprofile", "-i"], env)
-        self.addCleanup(lambda: (os.kill(pid, signal.SIGKILL), os.waitpid(pid, 0), os.close(fd)))
-        fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-        shell = Viewer.__new__(Viewer)
-        shell.pid, shell.fd, shell.output, shell.status = pid, fd, b"", None
+        shell = Pty("bash", ["--norc", "--noprofile", "-i"], cwd=self.dir,
+                    environment=terminal_environment(changes={"PS1": "$ "}))
+        self.addCleanup(shell.close)
         shell.read()
         binary = '"%s"' % BINARY  # a Python string inside the shell's single quotes
         command = ("python3 -c 'import os, signal; signal.signal(signal.SIGTSTP, signal.SIG_IGN); "
                    "os.execv(%s, [%s, \"/Olines.txt\"])'\r" % (binary, binary))
-        os.write(fd, command.encode())
+        shell.write(command.encode())
         self.assertTrue(shell.read_until(b"line 24"), shell.output[-300:])
         shell.read()
         shell.send(b"\x1a")
         shell.send(b"\x1b")
-        os.write(fd, b"echo status=$?\r")
+        shell.write(b"echo status=$?\r")
         self.assertTrue(shell.read_until(b"status=0"), shell.output[-300:])
         self.assertNotIn(b"Stopped", shell.output)
 
@@ -297,7 +210,7 @@ class PtyTest(unittest.TestCase):
             ("an unknown type", {"TERM": "no-such-terminal"}, None, b"is not known"),
             ("no cursor addressing", {"TERM": "dumb"}, None, b"cannot place the cursor"),
             ("too few files to read the description", {}, 5, b"Too many open files"),
-            ("too few files to start", {}, 6, b"Too many open files"),
+            ("too few files to start", {}, 4, b"Too many open files"),
         ]
         for name, env, nofile, message in cases:
             with self.subTest(name):

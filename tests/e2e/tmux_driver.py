@@ -2,20 +2,46 @@
 
 Each Pane runs one viewer in a tmux server of its own (80x25 unless told otherwise),
 through a small shell that records the exit status in a file and then sleeps, so the
-screen the viewer leaves behind can still be captured after it has ended.
+screen the viewer leaves behind can still be captured after it has ended. The server's
+socket lives in the pane's own temporary folder, which close() removes.
+
+close() ends what the pane started and waits for it: a viewer still running is ended
+with SIGTERM before its terminal goes (so that it exits as it does for a user, with the
+sanitizers' checks at exit), then the server is killed, and the close fails, naming them,
+when a viewer or any other process of the pane outlives that.
 """
 
 import os
 import shlex
 import shutil
+import signal
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
-import uuid
 
-BINARY = os.environ.get("PAGORIN_BINARY") or os.path.join(
-    os.path.dirname(__file__), "..", "..", "build", "pagorin")
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from pty_driver import (describe_process, pagorin_binary, process_state, runs,  # noqa: E402
+                        session_members)
+
+BINARY = pagorin_binary()
+
+# A viewer asked to end (SIGTERM) has this long to go; a sanitizer build's leak check at
+# exit takes a good part of a second.
+ENDING_SECONDS = 10.0
+# What the pane's terminal held has this long to disappear once the server is killed.
+GONE_SECONDS = 5.0
+
+
+def wait_gone(pids, seconds):
+    """Waits until none of the processes is alive; those that still are."""
+    deadline = time.monotonic() + seconds
+    while True:
+        alive = [pid for pid in pids if process_state(pid) not in (None, "Z")]
+        if not alive or time.monotonic() > deadline:
+            return alive
+        time.sleep(0.02)
 
 # Terminal colour index -> PC colour number (the inverse of PC c -> {0,4,2,6,1,5,3,7}[c]).
 _ANSI_TO_PC = [0, 4, 2, 6, 1, 5, 3, 7]
@@ -139,16 +165,25 @@ def parse_capture(text, width, height):
 
 
 class Pane:
-    def __init__(self, args, cwd=None, width=80, height=25, env=None, term="tmux-256color",
-                 prelude=""):
-        self.socket = "pagorin-e2e-" + uuid.uuid4().hex[:12]
+    """One tmux server with one pane. It runs the viewer with `args`, or with `command`
+    (an argument list, such as an interactive shell) that program instead."""
+
+    def __init__(self, args=(), cwd=None, width=80, height=25, env=None, term="tmux-256color",
+                 prelude="", command=None):
         self.width, self.height = width, height
         self.tmp = tempfile.mkdtemp(prefix="pagorin-e2e-")
+        self.socket = os.path.join(self.tmp, "tmux.socket")
         self.status_file = os.path.join(self.tmp, "status")
-        command = " ".join(shlex.quote(a) for a in [os.path.abspath(BINARY)] + list(args))
+        self.pid_file = os.path.join(self.tmp, "pid")
+        self.closed = False
+        self.ending_seconds = ENDING_SECONDS
+        # The viewer's command writes its process id down first, then becomes the viewer.
+        viewer = " ".join(shlex.quote(a) for a in [
+            "sh", "-c", 'echo $$ > "$0"; exec "$@"', self.pid_file,
+            os.path.abspath(BINARY)] + list(args))
         # prelude: shell commands run in the pane before the viewer (text on the terminal).
         script = "%s %s; echo $? > %s; exec sleep 3600" % (
-            prelude, command, shlex.quote(self.status_file))
+            prelude, viewer, shlex.quote(self.status_file))
         full_env = dict(os.environ)
         full_env.setdefault("LANG", "C.UTF-8")
         full_env.pop("TMUX", None)
@@ -159,10 +194,10 @@ class Pane:
             # No status line: the pane is the whole 80x25 window.
             f.write("set -g status off\nset -g default-terminal %s\n" % term)
         self._tmux("-f", conf, "new-session", "-d", "-x", str(width), "-y", str(height),
-                   "-c", cwd or os.getcwd(), "sh", "-c", script, env=full_env)
+                   "-c", cwd or os.getcwd(), *(command or ["sh", "-c", script]), env=full_env)
 
     def _tmux(self, *args, env=None, check=True):
-        return subprocess.run(["tmux", "-L", self.socket] + list(args), env=env, check=check,
+        return subprocess.run(["tmux", "-S", self.socket] + list(args), env=env, check=check,
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
 
     def send(self, *keys):
@@ -225,19 +260,58 @@ class Pane:
             time.sleep(0.05)
         return None
 
-    def pid(self):
-        """The process id of the viewer (the child of the pane's shell)."""
-        shell = self._tmux("display-message", "-p", "-t", "0", "#{pane_pid}").stdout.strip()
-        out = subprocess.run(["pgrep", "-P", shell], stdout=subprocess.PIPE, text=True).stdout.split()
-        return int(out[0]) if out else None
+    def pid(self, timeout=5.0):
+        """The process id of the viewer, once it has started; None if it never did."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            try:
+                with open(self.pid_file) as f:
+                    return int(f.read())
+            except (OSError, ValueError):
+                time.sleep(0.02)
+        return None
 
     def resize(self, width, height):
         self._tmux("resize-window", "-t", "0", "-x", str(width), "-y", str(height))
         self.width, self.height = width, height
 
+    def _value(self, *args):
+        """A number tmux reports, or None."""
+        out = self._tmux("display-message", "-p", *args, check=False).stdout.strip()
+        return int(out) if out.isdigit() else None
+
     def close(self):
+        """Ends the viewer and the server, waits for them; see the module's comment."""
+        if self.closed:
+            return
+        self.closed = True
+        server = self._value("#{pid}")
+        session = self._value("-t", "0", "#{pane_pid}")  # the pane's program leads it
+        left = []
+        if session is not None:
+            viewers = [pid for pid in session_members(session) if runs(pid, BINARY)]
+            for pid in viewers:
+                try:
+                    os.kill(pid, signal.SIGTERM)
+                    if process_state(pid) in ("T", "t"):
+                        os.kill(pid, signal.SIGCONT)
+                except ProcessLookupError:
+                    pass
+            left += ["%s, which did not end on SIGTERM" % describe_process(pid)
+                     for pid in wait_gone(viewers, self.ending_seconds)]
         self._tmux("kill-server", check=False)
+        pids = session_members(session) if session is not None else []
+        pids += [server] if server is not None else []
+        still = wait_gone(pids, GONE_SECONDS)
+        left += [describe_process(pid) for pid in still]
+        for pid in still:
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
         shutil.rmtree(self.tmp, ignore_errors=True)
+        if left:
+            raise AssertionError("the pane left processes running: " + "; ".join(left))
 
     def __enter__(self):
         return self

@@ -16,35 +16,29 @@ The bytes of each run are kept in $PAGORIN_TERMINAL_LOGS (if set) for a closer l
 
 import base64
 import collections
-import errno
 import json
 import os
-import pty
 import re
-import select
 import shutil
 import signal
-import struct
 import subprocess
 import sys
 import tempfile
-import termios
-import fcntl
 import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE_DIR = os.path.dirname(os.path.dirname(HERE))
-# Absolute: the binary runs in the folder of the fixtures.
-BINARY = os.path.abspath(os.environ.get("PAGORIN_BINARY") or
-                         os.path.join(SOURCE_DIR, "build", "pagorin"))
+sys.path.insert(0, os.path.dirname(HERE))
+from pty_driver import COLUMNS, ROWS, Pty, pagorin_binary, terminal_environment  # noqa: E402
+
+BINARY = pagorin_binary()
 CONSOLE_CELLS = os.path.abspath(os.environ.get("PAGORIN_CONSOLE_CELLS") or
                                 os.path.join(SOURCE_DIR, "build", "console_cells"))
 LOGS = os.environ.get("PAGORIN_TERMINAL_LOGS")
 RENDERER = os.path.join(HERE, "render.js")
 XTERM_PACKAGE = os.path.join(HERE, "node_modules", "@xterm", "headless", "package.json")
 
-ROWS, COLUMNS = 25, 80
 
 # A step is over once the viewer has written nothing for this long and sleeps (it waits
 # for a key, or has ended). It is not a limit on anything the viewer does.
@@ -207,75 +201,30 @@ def run_model(scenario, folder):
     return json.loads(done.stdout.decode("utf-8"))
 
 
-def sleeps(pid):
-    """Whether the process is asleep (waiting), not running or about to run."""
-    try:
-        with open("/proc/%d/stat" % pid) as f:
-            state = f.read().rpartition(")")[2].split()[0]
-    except (OSError, IndexError):
-        return True  # gone: its last bytes are all in the pty
-    return state in ("S", "Z", "T", "t", "I")
-
-
-def read_step(fd, pid):
-    """What the viewer writes until it has gone quiet and waits, or has ended.
-
-    Returns (bytes, ended)."""
-    data = bytearray()
-    give_up = time.monotonic() + STEP_LIMIT_SECONDS
-    while True:
-        ready, _, _ = select.select([fd], [], [], QUIET_SECONDS)
-        if ready:
-            try:
-                chunk = os.read(fd, 65536)
-            except OSError as e:
-                if e.errno == errno.EIO:  # every copy of the terminal's other side closed
-                    return bytes(data), True
-                raise
-            if not chunk:
-                return bytes(data), True
-            data += chunk
-        elif sleeps(pid) or time.monotonic() > give_up:
-            return bytes(data), False
-
-
 def run_binary(scenario, folder, description):
     """The real binary's run: (the bytes written in each step, exit status, whether it
     ended by itself).
 
     The first step is what it writes until it first waits; each later one starts with
     the keys of a step and the last one ends when it has exited."""
-    env = {k: v for k, v in os.environ.items()
-           if k not in ("LINES", "COLUMNS") and not k.startswith("LC_")}
-    env.update(TERM=description.name, LANG="C.UTF-8", LC_ALL="C.UTF-8")
-    pid, fd = pty.fork()
-    if pid == 0:
-        try:
-            os.chdir(folder)
-            fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
-            os.execve(BINARY, [BINARY] + scenario.args, env)
-        finally:
-            os._exit(127)
-    chunks = []
-    ended = False
+    viewer = Pty(BINARY, scenario.args, cwd=folder,
+                 environment=terminal_environment(description.name))
     try:
-        data, ended = read_step(fd, pid)
-        chunks.append(data)
+        chunks = [viewer.read_step(QUIET_SECONDS, STEP_LIMIT_SECONDS)]
         for step in scenario.steps:
-            if ended:
+            if viewer.closed:
                 break
             for key in step:
-                os.write(fd, description.key_bytes(key))
-            data, ended = read_step(fd, pid)
-            chunks.append(data)
+                viewer.write(description.key_bytes(key))
+            chunks.append(viewer.read_step(QUIET_SECONDS, STEP_LIMIT_SECONDS))
+        ended = viewer.closed
         if not ended:
-            os.kill(pid, signal.SIGKILL)
-            data, _ = read_step(fd, pid)
-            chunks[-1] += data
+            os.kill(viewer.pid, signal.SIGKILL)
+            chunks[-1] += viewer.read_step(QUIET_SECONDS, STEP_LIMIT_SECONDS)
+        status = viewer.wait()
     finally:
-        _, wait_status = os.waitpid(pid, 0)
-        os.close(fd)
-    return chunks, os.waitstatus_to_exitcode(wait_status), ended
+        viewer.close()
+    return chunks, status, ended
 
 
 # What the terminal showed before the viewer started: a shell's screen, in the

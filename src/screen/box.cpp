@@ -1,20 +1,20 @@
-#include "screen/frame.h"
+#include "screen/box.h"
 
 #include "screen/cp437.h"
 
 namespace pagorin {
 
-using namespace glyph;  // the frame pieces
+using namespace glyph;  // the box pieces
 
-std::string frame_top(std::size_t inner) {
+std::string box_top(std::size_t inner) {
   return kTopLeft + std::string(inner, kHorizontal) + kTopRight;
 }
 
-std::string frame_bottom(std::size_t inner) {
+std::string box_bottom(std::size_t inner) {
   return kBottomLeft + std::string(inner, kHorizontal) + kBottomRight;
 }
 
-std::string framed(std::string_view text, std::size_t inner) {
+std::string boxed_row(std::string_view text, std::size_t inner) {
   std::string row(1, kVertical);
   row += text;
   row.append(inner - text.size(), ' ');

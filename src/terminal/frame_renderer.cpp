@@ -1,0 +1,603 @@
+#include "terminal/frame_renderer.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <type_traits>
+
+#include "screen/cp437.h"
+#include "terminal/cell_style.h"
+
+namespace pagorin {
+namespace {
+
+constexpr int kLastRow = kScreenRows - 1;  // rows and columns count from 0 in here
+constexpr int kLastColumn = kScreenColumns - 1;
+constexpr int kFirstTextRow = 1;
+// Unchanged cells between two changed ones are written again when there are at most
+// this many: moving over them costs about as much.
+constexpr int kLongestRewrittenGap = 4;
+
+// Rows are compared as the bytes they are: a cell is three bytes with no padding.
+static_assert(sizeof(Cell) == 3 && std::has_unique_object_representations_v<Cell>);
+bool same_row(const CellRow& a, const CellRow& b) {
+  return std::memcmp(a.data(), b.data(), sizeof(CellRow)) == 0;
+}
+
+// The UTF-8 form of every byte's glyph, worked out once.
+struct Utf8Glyphs {
+  std::array<std::array<char, 4>, 256> bytes{};
+  std::array<uint8_t, 256> size{};
+};
+const Utf8Glyphs& utf8_glyphs() {
+  static const Utf8Glyphs glyphs = [] {
+    Utf8Glyphs g;
+    for (int b = 0; b < 256; ++b) {
+      std::string s;
+      append_glyph_utf8(s, static_cast<uint8_t>(b));
+      std::copy(s.begin(), s.end(), g.bytes[b].begin());
+      g.size[b] = static_cast<uint8_t>(s.size());
+    }
+    return g;
+  }();
+  return glyphs;
+}
+
+// How the bottom right cell is written without the screen scrolling.
+enum class BottomRight {
+  kPlain,            // no automatic margins: a glyph there stays there
+  kAutowrapOff,      // rmam before it, smam after it
+  kPendingWrap,      // xenl: the wrap waits for a next glyph, which never comes
+  kInsertCharacter,  // written in column 79, then pushed right by ich1
+  kInsertMode,       // the same with smir/rmir
+  kLeftAlone,        // none of these: the cell is never written
+};
+
+BottomRight bottom_right_way(const TerminalCaps& caps) {
+  if (!caps.auto_margins) return BottomRight::kPlain;
+  if (!caps.autowrap_off.empty() && !caps.autowrap_on.empty()) return BottomRight::kAutowrapOff;
+  if (caps.eat_newline_glitch) return BottomRight::kPendingWrap;
+  if (!caps.insert_character.empty()) return BottomRight::kInsertCharacter;
+  if (!caps.insert_mode_on.empty() && !caps.insert_mode_off.empty()) {
+    return BottomRight::kInsertMode;
+  }
+  return BottomRight::kLeftAlone;
+}
+
+bool is_insert_way(BottomRight way) {
+  return way == BottomRight::kInsertCharacter || way == BottomRight::kInsertMode;
+}
+
+// Where the cursor rests after a frame: at the console's cursor while it is hidden,
+// else in the bottom right cell, where it covers the least.
+struct Place {
+  int row, column;
+};
+Place resting_place(const Frame& frame, const TerminalCaps& caps) {
+  if (caps.cursor_invisible.empty()) return {kLastRow, kLastColumn};
+  return {frame.cursor_row - 1, std::min(frame.cursor_column, kScreenColumns) - 1};
+}
+
+// The state of a glyph just written in the last column.
+enum class Wrap { kNone, kPending };
+enum class AltCharset { kOff, kOn, kUnknown };
+
+// Writes cells and moves the cursor, keeping track of what the terminal's cursor,
+// attributes and character set are, so that nothing is sent twice.
+class Painter {
+ public:
+  Painter(const TerminalCaps& caps, std::string& out)
+      : caps_(caps), out_(out), bottom_right_(bottom_right_way(caps)) {}
+
+  void cursor_at(int row, int column, Wrap wrap) {
+    cursor_known_ = true;
+    row_ = row;
+    column_ = column;
+    wrap_ = wrap;
+  }
+  void cursor_lost() { cursor_known_ = false; }
+  void attributes_lost() {
+    pen_known_ = false;
+    if (!caps_.utf8) alt_ = AltCharset::kUnknown;  // sgr0 may change the set as well
+  }
+
+  void move(int row, int column);
+  // Moves there unless the cursor already shows in that cell. A cursor pending past the
+  // last column shows in a place of the terminal's choosing: it is moved.
+  void rest(Place place) {
+    if (cursor_known_ && wrap_ == Wrap::kNone && row_ == place.row && column_ == place.column) {
+      return;
+    }
+    move(place.row, place.column);
+  }
+  // Cells from..to of `row` (counted from 0) on screen row r.
+  void write_cells(int r, const CellRow& row, int from, int to);
+  // Scrolls the text rows by one line: up (by > 0, as for Down) or down. Whether the
+  // terminal could.
+  bool scroll_text_rows(int by);
+  // Moves the cells of row r one column left (by > 0, as for Right) or right, from its
+  // first column. Whether the terminal could.
+  bool shift_row(int r, int by);
+  void finish() {
+    if (alt_ != AltCharset::kOff) out_ += caps_.exit_alt_charset;
+    alt_ = AltCharset::kOff;
+  }
+
+ private:
+  void write_cell(int r, int column, const Cell& cell);
+  void write_cell_done(int r, int column);
+  void write_utf8_run(const CellRow& row, int from, int last);
+  void write_bottom_right(const CellRow& row);
+  void set_style(const Cell& cell);
+  void put_glyph(uint8_t byte);
+  std::size_t horizontal_cost(int from, int to) const;
+  void horizontal_move(int from, int to);
+
+  const TerminalCaps& caps_;
+  std::string& out_;
+  const BottomRight bottom_right_;
+  bool cursor_known_ = false;
+  int row_ = 0, column_ = 0;
+  Wrap wrap_ = Wrap::kNone;
+  bool autowrap_off_ = false;
+  bool pen_known_ = false;
+  CellStyle pen_{};
+  uint8_t pen_fg_ = 0, pen_bg_ = 0;  // the cell colours the pen was last set for
+  AltCharset alt_ = AltCharset::kOff;
+};
+
+constexpr std::size_t kImpossible = static_cast<std::size_t>(-1) / 4;
+
+std::size_t Painter::horizontal_cost(int from, int to) const {
+  if (to == from) return 0;
+  if (to > from) {
+    if (caps_.cursor_right_by.empty()) return kImpossible;
+    const int n = to - from;
+    return caps_.cursor_right_by.prefix.size() + caps_.cursor_right_by.suffix.size() +
+           (n >= 10 ? 2 : 1);
+  }
+  if (caps_.cursor_left.empty()) return kImpossible;
+  return static_cast<std::size_t>(from - to) * caps_.cursor_left.size();
+}
+
+void Painter::horizontal_move(int from, int to) {
+  if (to > from) {
+    caps_.cursor_right_by.append(out_, to - from);
+  } else {
+    for (int i = to; i < from; ++i) out_ += caps_.cursor_left;
+  }
+}
+
+// The cheapest of the cursor address and the relative moves: carriage return, rows down
+// (never at the bottom of the scroll region, so nothing scrolls), backspace and cursor
+// right. A cursor pending past the last column only takes a carriage return or an
+// address.
+void Painter::move(int row, int column) {
+  std::size_t best = caps_.cursor_address.length(row, column);
+  enum { kAddress, kRelative, kReturn } how = kAddress;
+  if (cursor_known_ && row >= row_ && (row == row_ || !caps_.cursor_down.empty())) {
+    const std::size_t down = static_cast<std::size_t>(row - row_) * caps_.cursor_down.size();
+    if (wrap_ == Wrap::kNone) {
+      const std::size_t relative = down + horizontal_cost(column_, column);
+      if (relative < best) {
+        best = relative;
+        how = kRelative;
+      }
+    }
+    const std::size_t by_return = caps_.carriage_return.size() + down + horizontal_cost(0, column);
+    if (by_return < best) {
+      best = by_return;
+      how = kReturn;
+    }
+  }
+  switch (how) {
+    case kAddress:
+      caps_.cursor_address.append(out_, row, column);
+      break;
+    case kRelative:
+      for (int r = row_; r < row; ++r) out_ += caps_.cursor_down;
+      horizontal_move(column_, column);
+      break;
+    case kReturn:
+      out_ += caps_.carriage_return;
+      for (int r = row_; r < row; ++r) out_ += caps_.cursor_down;
+      horizontal_move(0, column);
+      break;
+  }
+  cursor_at(row, column, Wrap::kNone);
+}
+
+void Painter::set_style(const Cell& cell) {
+  if (pen_known_ && cell.fg == pen_fg_ && cell.bg == pen_bg_) return;
+  const CellStyle want = cell_style(cell, caps_.depth);
+  pen_fg_ = cell.fg;
+  pen_bg_ = cell.bg;
+  if (pen_known_ && want == pen_) return;
+  const bool reset = !pen_known_ || (pen_.bold && !want.bold) || (pen_.blink && !want.blink) ||
+                     (pen_.reverse && !want.reverse);
+  const bool colours = caps_.depth != ColourDepth::kMonochrome;
+  const bool set_fg = colours && (reset || want.fg != pen_.fg);
+  const bool set_bg = colours && (reset || want.bg != pen_.bg);
+  if (caps_.joinable_sgr) {
+    // One ESC [ ... m with the parameters of every string that is due.
+    out_ += "\x1b[";
+    bool first = true;
+    auto add = [&](std::string_view sgr) {
+      if (sgr.size() < 3) return;
+      if (!first) out_ += ';';
+      out_.append(sgr.substr(2, sgr.size() - 3));
+      first = false;
+    };
+    if (reset) add("\x1b[0m");
+    if (want.bold && (reset || !pen_.bold)) add(caps_.bold);
+    if (want.blink && (reset || !pen_.blink)) add(caps_.blink);
+    if (want.reverse && (reset || !pen_.reverse)) add(caps_.reverse);
+    if (set_fg) add(caps_.foreground[want.fg]);
+    if (set_bg) add(caps_.background[want.bg]);
+    out_ += 'm';
+  } else {
+    if (reset) {
+      out_ += caps_.attributes_off;
+      if (!caps_.utf8) alt_ = AltCharset::kUnknown;
+    }
+    if (want.bold && (reset || !pen_.bold)) out_ += caps_.bold;
+    if (want.blink && (reset || !pen_.blink)) out_ += caps_.blink;
+    if (want.reverse && (reset || !pen_.reverse)) out_ += caps_.reverse;
+    if (set_fg) out_ += caps_.foreground[want.fg];
+    if (set_bg) out_ += caps_.background[want.bg];
+  }
+  pen_known_ = true;
+  pen_ = want;
+}
+
+void Painter::put_glyph(uint8_t byte) {
+  if (caps_.utf8) {
+    const Utf8Glyphs& glyphs = utf8_glyphs();
+    out_.append(glyphs.bytes[byte].data(), glyphs.size[byte]);
+    return;
+  }
+  char drawn = 0;
+  if (!caps_.exit_alt_charset.empty()) {
+    if (const char letter = cp437_line_drawing(byte)) {
+      drawn = caps_.alt_charset[static_cast<unsigned char>(letter)];
+    }
+  }
+  if (drawn != 0) {
+    if (alt_ != AltCharset::kOn) out_ += caps_.enter_alt_charset;
+    alt_ = AltCharset::kOn;
+    out_ += drawn;
+  } else {
+    if (alt_ != AltCharset::kOff) out_ += caps_.exit_alt_charset;
+    alt_ = AltCharset::kOff;
+    out_ += cp437_ascii_stand_in(byte);
+  }
+}
+
+// Cells from..last of a row as UTF-8 glyphs, gathered and appended a run of one style
+// at a time: this is most of what a frame costs.
+void Painter::write_utf8_run(const CellRow& row, int from, int last) {
+  const Utf8Glyphs& glyphs = utf8_glyphs();
+  char run[kScreenColumns * 4];
+  std::size_t length = 0;
+  for (int column = from; column <= last; ++column) {
+    const Cell& cell = row[column];
+    if (!pen_known_ || cell.fg != pen_fg_ || cell.bg != pen_bg_) {
+      out_.append(run, length);
+      length = 0;
+      set_style(cell);
+    }
+    std::memcpy(run + length, glyphs.bytes[cell.byte].data(), 4);
+    length += glyphs.size[cell.byte];
+  }
+  out_.append(run, length);
+}
+
+void Painter::write_cell(int r, int column, const Cell& cell) {
+  set_style(cell);
+  put_glyph(cell.byte);
+  write_cell_done(r, column);
+}
+
+// Where the cursor is after a glyph was written in that column.
+void Painter::write_cell_done(int r, int column) {
+  if (column < kLastColumn) {
+    cursor_at(r, column + 1, Wrap::kNone);
+  } else if (!caps_.auto_margins || autowrap_off_) {
+    cursor_at(r, column, Wrap::kNone);
+  } else if (caps_.eat_newline_glitch) {
+    cursor_at(r, column, Wrap::kPending);
+  } else {
+    cursor_lost();  // wrapped to the next row, as far as the description can be trusted
+  }
+}
+
+void Painter::write_bottom_right(const CellRow& row) {
+  constexpr int r = kLastRow;
+  switch (bottom_right_) {
+    case BottomRight::kPlain:
+    case BottomRight::kPendingWrap:
+      move(r, kLastColumn);
+      write_cell(r, kLastColumn, row[kLastColumn]);
+      break;
+    case BottomRight::kAutowrapOff:
+      move(r, kLastColumn);
+      out_ += caps_.autowrap_off;
+      autowrap_off_ = true;
+      write_cell(r, kLastColumn, row[kLastColumn]);
+      out_ += caps_.autowrap_on;
+      autowrap_off_ = false;
+      break;
+    case BottomRight::kInsertCharacter:
+    case BottomRight::kInsertMode:
+      // The last glyph goes into column 79 first; the one of column 79, inserted in front
+      // of it, pushes it into column 80.
+      move(r, kLastColumn - 1);
+      write_cell(r, kLastColumn - 1, row[kLastColumn]);
+      move(r, kLastColumn - 1);
+      if (bottom_right_ == BottomRight::kInsertCharacter) {
+        out_ += caps_.insert_character;
+        write_cell(r, kLastColumn - 1, row[kLastColumn - 1]);
+      } else {
+        out_ += caps_.insert_mode_on;
+        write_cell(r, kLastColumn - 1, row[kLastColumn - 1]);
+        out_ += caps_.insert_mode_off;
+      }
+      cursor_at(r, kLastColumn, Wrap::kNone);
+      break;
+    case BottomRight::kLeftAlone:
+      break;
+  }
+}
+
+void Painter::write_cells(int r, const CellRow& row, int from, int to) {
+  int last = to;
+  if (r == kLastRow && to == kLastColumn) {
+    last = is_insert_way(bottom_right_) ? kLastColumn - 2 : kLastColumn - 1;
+  }
+  if (from <= last) {
+    move(r, from);
+    if (caps_.utf8) {
+      write_utf8_run(row, from, last);
+      write_cell_done(r, last);
+    } else {
+      for (int column = from; column <= last; ++column) write_cell(r, column, row[column]);
+    }
+  }
+  if (last != to) write_bottom_right(row);
+}
+
+bool Painter::scroll_text_rows(int by) {
+  const std::string& by_region = by > 0 ? caps_.scroll_forward : caps_.scroll_reverse;
+  if (!caps_.scroll_region_text_rows.empty() && !by_region.empty()) {
+    // The region holds the text rows: a line feed at its bottom (a reverse one at its
+    // top) moves them and leaves the top bar alone.
+    move(by > 0 ? kLastRow : kFirstTextRow, 0);
+    out_ += by_region;
+    return true;
+  }
+  const std::string& by_lines = by > 0 ? caps_.delete_line : caps_.insert_line;
+  if (!by_lines.empty()) {
+    // Without a region, a line deleted (or inserted) at row 2 moves the rows below it.
+    move(kFirstTextRow, 0);
+    out_ += by_lines;
+    cursor_lost();
+    return true;
+  }
+  return false;
+}
+
+bool Painter::shift_row(int r, int by) {
+  const std::string& how = by > 0 ? caps_.delete_character : caps_.insert_character;
+  // A row moved along brings in a cell at one end, which must then be written: on the
+  // last row that may be the cell that cannot be.
+  if (how.empty() || (r == kLastRow && bottom_right_ == BottomRight::kLeftAlone)) return false;
+  move(r, 0);
+  out_ += how;
+  return true;
+}
+
+// A cell that no frame holds (no foreground is 255): a cell of the terminal that is not
+// known, and is written whatever the frame has there.
+constexpr Cell kUnknownCell{0, 255, 255};
+
+// Moving a row's cells costs a few bytes: it is done only when more cells than this
+// would be written otherwise.
+constexpr int kCellsWorthAShift = 8;
+
+// +1 when the cells of a row moved one column left (Right), -1 when they moved right
+// (Left), else 0: all but the cell that came in, compared as bytes, and enough of them
+// changed in place for the move to pay.
+int row_moved(const CellRow& next, const CellRow& old) {
+  constexpr std::size_t kAllButOne = sizeof(Cell) * (kScreenColumns - 1);
+  int by = 0;
+  if (std::memcmp(next.data(), old.data() + 1, kAllButOne) == 0) {
+    by = 1;
+  } else if (std::memcmp(next.data() + 1, old.data(), kAllButOne) == 0) {
+    by = -1;
+  } else {
+    return 0;
+  }
+  int changed = 0;
+  for (int c = 0; c < kScreenColumns; ++c) changed += next[c] == old[c] ? 0 : 1;
+  return changed > kCellsWorthAShift ? by : 0;
+}
+
+// How many text rows of `next` stand in `shown` `shift` rows further down.
+int rows_matching(const Frame& shown, const Frame& next, int shift) {
+  int matching = 0;
+  for (int r = kFirstTextRow; r <= kLastRow; ++r) {
+    const int from = r + shift;
+    if (from >= kFirstTextRow && from <= kLastRow && same_row(next.cells[r], shown.cells[from])) {
+      ++matching;
+    }
+  }
+  return matching;
+}
+
+// +1 when the text rows moved up a line (Down), -1 when they moved down, else 0.
+int text_rows_moved(const Frame& shown, const Frame& next) {
+  const int in_place = rows_matching(shown, next, 0);
+  const int up = rows_matching(shown, next, 1);
+  const int down = rows_matching(shown, next, -1);
+  if (up > in_place + 1 && up >= down) return 1;
+  if (down > in_place + 1) return -1;
+  return 0;
+}
+
+}  // namespace
+
+void render_frame(const Frame* shown, const Frame& next, const TerminalCaps& caps,
+                  std::string& out) {
+  Painter painter(caps, out);
+  // What each row of the terminal shows now: a row of `shown`, or nothing known.
+  std::array<const CellRow*, kScreenRows> on_screen{};
+  if (shown == nullptr) {
+    out += caps.scroll_region_text_rows;
+    out += caps.attributes_off;
+    painter.attributes_lost();
+    out += caps.clear_screen;
+    if (caps.clear_screen.empty()) {
+      painter.cursor_lost();
+    } else {
+      painter.cursor_at(0, 0, Wrap::kNone);
+    }
+  } else {
+    // The last frame left the cursor in its resting place, never pending.
+    const Place place = resting_place(*shown, caps);
+    painter.cursor_at(place.row, place.column, Wrap::kNone);
+    for (int r = 0; r < kScreenRows; ++r) on_screen[r] = &shown->cells[r];
+    const int moved = text_rows_moved(*shown, next);
+    if (moved != 0 && painter.scroll_text_rows(moved)) {
+      if (moved > 0) {
+        for (int r = kFirstTextRow; r < kLastRow; ++r) on_screen[r] = &shown->cells[r + 1];
+        on_screen[kLastRow] = nullptr;
+      } else {
+        for (int r = kLastRow; r > kFirstTextRow; --r) on_screen[r] = &shown->cells[r - 1];
+        on_screen[kFirstTextRow] = nullptr;
+      }
+    }
+  }
+
+  CellRow moved;  // a row of the terminal after its cells moved along
+  for (int r = 0; r < kScreenRows; ++r) {
+    const CellRow& row = next.cells[r];
+    const CellRow* old = on_screen[r];
+    if (old == nullptr) {
+      painter.write_cells(r, row, 0, kLastColumn);
+      continue;
+    }
+    if (same_row(row, *old)) continue;
+    if (const int by = row_moved(row, *old); by != 0 && painter.shift_row(r, by)) {
+      if (by > 0) {
+        std::copy(old->begin() + 1, old->end(), moved.begin());
+        moved[kLastColumn] = kUnknownCell;
+      } else {
+        std::copy(old->begin(), old->end() - 1, moved.begin() + 1);
+        moved[0] = kUnknownCell;
+      }
+      old = &moved;
+    }
+    auto changed = [&](int column) { return !(row[column] == (*old)[column]); };
+    int column = 0;
+    while (column < kScreenColumns) {
+      if (!changed(column)) {
+        ++column;
+        continue;
+      }
+      const int start = column;
+      int end = column;
+      int k = column + 1;
+      while (k < kScreenColumns) {
+        if (changed(k)) {
+          end = k++;
+          continue;
+        }
+        int gap_end = k;
+        while (gap_end < kScreenColumns && !changed(gap_end)) ++gap_end;
+        if (gap_end == kScreenColumns || gap_end - k > kLongestRewrittenGap) break;
+        end = gap_end;
+        k = gap_end + 1;
+      }
+      painter.write_cells(r, row, start, end);
+      column = end + 1;
+    }
+  }
+  painter.finish();
+  painter.rest(resting_place(next, caps));
+}
+
+std::string opening_sequence(const TerminalCaps& caps) {
+  std::string out;
+  if (caps.ecma48) {
+    // No names in terminfo: screen-wide reverse video, origin mode and newline mode
+    // (where a line feed also returns the carriage) off, the unshifted set (SI), holding
+    // ASCII.
+    out += "\x1b[?5l\x1b[?6l\x1b[20l\x0f\x1b(B";
+  }
+  out += caps.attributes_off;
+  out += caps.exit_alt_charset;
+  out += caps.enable_alt_charset;
+  if (!caps.insert_mode_off.empty()) {
+    out += caps.insert_mode_off;
+  } else if (caps.ecma48) {
+    out += "\x1b[4l";
+  }
+  if (caps.auto_margins) {
+    if (!caps.autowrap_on.empty()) {
+      out += caps.autowrap_on;
+    } else if (caps.ecma48) {
+      out += "\x1b[?7h";
+    }
+  }
+  out += caps.scroll_region_all;
+  out += caps.keypad_on;
+  out += caps.cursor_invisible;
+  out += caps.clear_screen;
+  return out;
+}
+
+std::string closing_sequence(const TerminalCaps& caps, const Frame* last, int notice_rows) {
+  std::string out;
+  out += caps.attributes_off;
+  out += caps.exit_alt_charset;
+  out += caps.scroll_region_all;
+  out += caps.keypad_off;
+  out += caps.cursor_normal;
+  // The cursor goes to the start of the row below what the console shows, so what the
+  // shell writes next covers nothing.
+  if (last != nullptr) {
+    const int row = last->cursor_row - 1 + (last->cursor_column != 1 ? 1 : 0);
+    if (row <= kLastRow) {
+      caps.cursor_address.append(out, row, 0);
+      return out;
+    }
+    caps.cursor_address.append(out, kLastRow, 0);
+  } else if (notice_rows > 0) {
+    caps.cursor_address.append(out, std::min(notice_rows, kScreenRows) - 1, 0);
+  } else {
+    return out;
+  }
+  // From the last row, a line feed makes the row below (scrolling when there is none).
+  out += caps.carriage_return;
+  out += '\n';
+  return out;
+}
+
+std::string render_notice(const std::vector<std::string>& lines, const TerminalCaps& caps) {
+  std::string out;
+  out += caps.scroll_region_all;
+  out += caps.attributes_off;
+  out += caps.exit_alt_charset;
+  out += caps.clear_screen;
+  const int rows = std::min(static_cast<int>(lines.size()), kScreenRows);
+  for (int r = 0; r < rows; ++r) {
+    caps.cursor_address.append(out, r, 0);
+    for (const char c : lines[static_cast<std::size_t>(r)]) {
+      const auto byte = static_cast<unsigned char>(c);
+      out += byte < 0x20 || byte >= 0x7f ? '?' : c;
+    }
+  }
+  return out;
+}
+
+}  // namespace pagorin

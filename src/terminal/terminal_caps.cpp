@@ -1,0 +1,425 @@
+#include "terminal/terminal_caps.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+
+#include "terminal/key_decoder.h"
+#include "terminal/terminal_messages.h"
+
+namespace pagorin {
+namespace {
+
+// The terminfo library, as this file uses it. Its header names every capability as a
+// macro (cursor_address, bell, lines, ...), which would collide with the names here: it is
+// included at the end of the file, where these are defined.
+namespace terminfo {
+// setupterm: OK (true) or its result code and errno.
+bool set_up(const char* term, int fd, int& result);
+void release();  // del_curterm of the description set up
+std::string string_cap(const char* name);  // empty when absent or cancelled
+bool flag_cap(const char* name);
+int number_cap(const char* name);
+std::string expand(const std::string& format, long p1, long p2);
+}  // namespace terminfo
+
+constexpr std::string_view kCsi = "\x1b[";
+// setupterm keeps no name longer than this; a longer TERM names no known type.
+constexpr std::size_t kLongestTerminalName = 512;
+// Reading a description takes terminfo's library more stack than a small limit gives
+// (it crashes at 96 KiB, as tput does; 128 KiB was seen to be enough): a limit below
+// kStackWanted is raised to it where the hard limit allows, and the start is refused
+// below kStackNeeded.
+constexpr rlim_t kStackNeeded = 128 * 1024;
+constexpr rlim_t kStackWanted = 256 * 1024;
+
+// Whether the stack is large enough for the library, after raising the limit if need be.
+bool stack_is_enough(rlim_t& limit) {
+  rlimit stack{};
+  if (::getrlimit(RLIMIT_STACK, &stack) != 0 || stack.rlim_cur == RLIM_INFINITY ||
+      stack.rlim_cur >= kStackWanted) {
+    return true;
+  }
+  const rlim_t most = stack.rlim_max == RLIM_INFINITY ? kStackWanted : stack.rlim_max;
+  if (most > stack.rlim_cur) {
+    stack.rlim_cur = std::min(most, kStackWanted);
+    if (::setrlimit(RLIMIT_STACK, &stack) != 0) ::getrlimit(RLIMIT_STACK, &stack);
+  }
+  if (stack.rlim_cur >= kStackNeeded) return true;
+  limit = stack.rlim_cur;
+  return false;
+}
+
+std::string string_cap(const char* name) { return strip_padding(terminfo::string_cap(name)); }
+bool flag_cap(const char* name) { return terminfo::flag_cap(name); }
+int number_cap(const char* name) { return terminfo::number_cap(name); }
+
+// A parameterised string expanded for these values, padding stripped.
+std::string expand(const std::string& format, long p1, long p2 = 0) {
+  if (format.empty()) return {};
+  return strip_padding(terminfo::expand(format, p1, p2));
+}
+
+// Whether s is ESC [ digits-and-semicolons m.
+bool is_sgr(std::string_view s) {
+  if (s.size() < 3 || s.substr(0, 2) != kCsi || s.back() != 'm') return false;
+  for (char c : s.substr(2, s.size() - 3)) {
+    if ((c < '0' || c > '9') && c != ';') return false;
+  }
+  return true;
+}
+
+struct DigitRun {
+  std::size_t begin, end;
+  int value;
+};
+
+std::vector<DigitRun> digit_runs(std::string_view s) {
+  std::vector<DigitRun> runs;
+  for (std::size_t i = 0; i < s.size();) {
+    if (s[i] < '0' || s[i] > '9') {
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    int value = 0;
+    while (j < s.size() && s[j] >= '0' && s[j] <= '9' && value < 100000) {
+      value = value * 10 + (s[j] - '0');
+      ++j;
+    }
+    runs.push_back({i, j, value});
+    i = j;
+  }
+  return runs;
+}
+
+// The cursor address as pieces around two decimal numbers, when the description's cup
+// has that shape for every position of the console; otherwise the table of positions.
+CursorAddress cursor_address_of(const std::string& cup) {
+  CursorAddress address;
+  constexpr int kProbeRow = 3, kProbeColumn = 17;
+  const std::string probe = expand(cup, kProbeRow, kProbeColumn);
+  const std::vector<DigitRun> runs = digit_runs(probe);
+  bool found = false;
+  for (std::size_t i = 0; i < runs.size() && !found; ++i) {
+    for (std::size_t j = i + 1; j < runs.size() && !found; ++j) {
+      for (bool column_first : {false, true}) {
+        CursorAddress candidate;
+        candidate.prefix = probe.substr(0, runs[i].begin);
+        candidate.separator = probe.substr(runs[i].end, runs[j].begin - runs[i].end);
+        candidate.suffix = probe.substr(runs[j].end);
+        candidate.column_first = column_first;
+        const int first = runs[i].value, second = runs[j].value;
+        candidate.row_base = (column_first ? second : first) - kProbeRow;
+        candidate.column_base = (column_first ? first : second) - kProbeColumn;
+        bool fits = true;
+        const int checks[][2] = {{0, 0}, {24, 79}, {9, 10}, {10, 9}, {0, 79}, {24, 0}, {21, 68}};
+        for (const auto& rc : checks) {
+          std::string ours;
+          candidate.append(ours, rc[0], rc[1]);
+          if (ours != expand(cup, rc[0], rc[1])) {
+            fits = false;
+            break;
+          }
+        }
+        if (fits) {
+          address = candidate;
+          found = true;
+          break;
+        }
+      }
+    }
+  }
+  if (!found) {
+    address.table.reserve(kScreenRows * kScreenColumns);
+    for (int r = 0; r < kScreenRows; ++r) {
+      for (int c = 0; c < kScreenColumns; ++c) address.table.push_back(expand(cup, r, c));
+    }
+  }
+  return address;
+}
+
+// A one-count sequence as the text around its count, when it has that shape.
+CountedSequence counted_sequence_of(const std::string& format) {
+  CountedSequence sequence;
+  if (format.empty()) return sequence;
+  const std::string seven = expand(format, 7), thirteen = expand(format, 13);
+  const std::size_t at = seven.find('7');
+  if (at == std::string::npos || seven.find('7', at + 1) != std::string::npos) return sequence;
+  CountedSequence candidate{seven.substr(0, at), seven.substr(at + 1)};
+  std::string check;
+  candidate.append(check, 13);
+  if (check == thirteen && !candidate.empty()) sequence = candidate;
+  return sequence;
+}
+
+// PC colours 0 to 7 in the terminal's ANSI order; the order is its own inverse.
+constexpr int kAnsiOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// The PC palette, by PC colour.
+constexpr int kPcPalette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+void read_colours(TerminalCaps& caps) {
+  const int colours = number_cap("colors");
+  const std::string setaf = string_cap("setaf"), setab = string_cap("setab");
+  const std::string setf = string_cap("setf"), setb = string_cap("setb");
+  const bool direct = flag_cap("RGB") || colours >= 0x1000000;
+  if (!setaf.empty() && !setab.empty() && colours >= 8) {
+    if (direct) {
+      caps.depth = ColourDepth::kSixteen;
+      for (int t = 0; t < 16; ++t) {
+        caps.foreground[t] = expand(setaf, pc_palette_rgb(t));
+        caps.background[t] = expand(setab, pc_palette_rgb(t));
+      }
+    } else if (colours < 16 && sets_standard_sgr_colours(setaf, setab)) {
+      // Every terminal that takes SGR 30-37 takes 90-97 for the bright colours.
+      caps.depth = ColourDepth::kSixteen;
+      for (int t = 0; t < 16; ++t) {
+        caps.foreground[t] = std::string(kCsi) + std::to_string(t < 8 ? 30 + t : 82 + t) + "m";
+        caps.background[t] = std::string(kCsi) + std::to_string(t < 8 ? 40 + t : 92 + t) + "m";
+      }
+      if (caps.blink.empty()) caps.blink = "\x1b[5m";
+    } else {
+      caps.depth = colour_depth(colours);
+      const int named = caps.depth == ColourDepth::kSixteen ? 16 : 8;
+      for (int t = 0; t < named; ++t) {
+        caps.foreground[t] = expand(setaf, t);
+        caps.background[t] = expand(setab, t);
+      }
+    }
+  } else if (!setf.empty() && !setb.empty() && colours >= 8) {
+    // The older strings number red and blue the other way round.
+    caps.depth = colour_depth(colours);
+    const int named = caps.depth == ColourDepth::kSixteen ? 16 : 8;
+    for (int t = 0; t < named; ++t) {
+      const int swapped = (t & 8) | (t & 2) | ((t & 1) << 2) | ((t & 4) >> 2);
+      caps.foreground[t] = expand(setf, swapped);
+      caps.background[t] = expand(setb, swapped);
+    }
+  } else {
+    caps.depth = ColourDepth::kMonochrome;
+  }
+}
+
+// Whether every attribute and colour string the renderer may send is ESC [ params m.
+bool all_joinable(const TerminalCaps& caps) {
+  if (!caps.ecma48) return false;
+  // sgr0 may also reset the character set (ESC ( B, SI): the renderer keeps track of
+  // that itself, so a joined reset needs only its ESC [ m.
+  const std::string_view off = caps.attributes_off;
+  if (off.find("\x1b[m") == std::string_view::npos && off.find("\x1b[0m") == std::string_view::npos) {
+    return false;
+  }
+  for (const std::string* s : {&caps.bold, &caps.blink, &caps.reverse}) {
+    if (!s->empty() && !is_sgr(*s)) return false;
+  }
+  const int named = caps.depth == ColourDepth::kSixteen   ? 16
+                    : caps.depth == ColourDepth::kEightBold ? 8
+                                                            : 0;
+  for (int t = 0; t < named; ++t) {
+    if (!is_sgr(caps.foreground[t]) || (t < 8 && !is_sgr(caps.background[t]))) return false;
+  }
+  return true;
+}
+
+void read_alt_charset(TerminalCaps& caps) {
+  caps.enter_alt_charset = string_cap("smacs");
+  caps.exit_alt_charset = string_cap("rmacs");
+  caps.enable_alt_charset = string_cap("enacs");
+  const std::string acsc = string_cap("acsc");
+  if (caps.enter_alt_charset.empty()) return;
+  for (std::size_t i = 0; i + 1 < acsc.size(); i += 2) {
+    const auto letter = static_cast<unsigned char>(acsc[i]);
+    const auto drawn = static_cast<unsigned char>(acsc[i + 1]);
+    // A byte that a terminal would act on is never sent as a glyph.
+    if (letter < 128 && drawn >= 0x20 && drawn != 0x7f) {
+      caps.alt_charset[letter] = static_cast<char>(drawn);
+    }
+  }
+}
+
+}  // namespace
+
+void CursorAddress::append(std::string& out, int row, int column) const {
+  if (!table.empty()) {
+    out += table[static_cast<std::size_t>(row * kScreenColumns + column)];
+    return;
+  }
+  char digits[16];
+  out += prefix;
+  const int first = column_first ? column + column_base : row + row_base;
+  const int second = column_first ? row + row_base : column + column_base;
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, first).ptr);
+  out += separator;
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, second).ptr);
+  out += suffix;
+}
+
+std::size_t CursorAddress::length(int row, int column) const {
+  if (!table.empty()) return table[static_cast<std::size_t>(row * kScreenColumns + column)].size();
+  auto width = [](int n) -> std::size_t { return n >= 100 ? 3 : n >= 10 ? 2 : 1; };
+  return prefix.size() + separator.size() + suffix.size() + width(row + row_base) +
+         width(column + column_base);
+}
+
+void CountedSequence::append(std::string& out, int count) const {
+  char digits[16];
+  out += prefix;
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, count).ptr);
+  out += suffix;
+}
+
+std::string strip_padding(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '$' && i + 1 < s.size() && s[i + 1] == '<') {
+      const std::size_t close = s.find('>', i + 2);
+      if (close != std::string_view::npos) {
+        const std::string_view inside = s.substr(i + 2, close - i - 2);
+        if (!inside.empty() &&
+            inside.find_first_not_of("0123456789.*/") == std::string_view::npos) {
+          i = close;
+          continue;
+        }
+      }
+    }
+    out += s[i];
+  }
+  return out;
+}
+
+int pc_palette_rgb(int terminal_colour) {
+  const int base = terminal_colour % 8;
+  return kPcPalette[kAnsiOrder[base] + (terminal_colour >= 8 ? 8 : 0)];
+}
+
+std::optional<TerminalCaps> read_terminal_caps(const std::string& term, int fd, bool utf8,
+                                               std::string& failure) {
+  if (term.size() > kLongestTerminalName) {
+    failure = setup_failure(term, 0, 0);
+    return std::nullopt;
+  }
+  if (rlim_t limit = 0; !stack_is_enough(limit)) {
+    failure = "cannot start: the stack limit (ulimit -s) of " + std::to_string(limit / 1024) +
+              " KiB is below the " + std::to_string(kStackNeeded / 1024) +
+              " KiB that reading the terminal's description needs";
+    return std::nullopt;
+  }
+  int result = 0;
+  errno = 0;
+  if (!terminfo::set_up(term.c_str(), fd, result)) {
+    int error = errno;
+    // The library says only that it found no description: whether the process is out
+    // of file descriptors is asked here.
+    const int probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (probe >= 0) {
+      ::close(probe);
+    } else if (errno == EMFILE || errno == ENFILE) {
+      error = errno;
+    }
+    failure = setup_failure(term, result, error);
+    return std::nullopt;
+  }
+  TerminalCaps caps;
+  const std::string cup = string_cap("cup");
+  if (cup.empty()) {
+    terminfo::release();
+    failure = "terminal type '" + term + "' cannot place the cursor";
+    return std::nullopt;
+  }
+  caps.ecma48 = cup.starts_with(kCsi);
+  caps.cursor_address = cursor_address_of(cup);
+  caps.carriage_return = string_cap("cr");
+  if (caps.carriage_return.empty()) caps.carriage_return = "\r";
+  caps.cursor_down = string_cap("cud1");
+  caps.cursor_left = string_cap("cub1");
+  caps.cursor_right_by = counted_sequence_of(string_cap("cuf"));
+  caps.cursor_invisible = string_cap("civis");
+  caps.cursor_normal = string_cap("cnorm");
+
+  caps.clear_screen = string_cap("clear");
+  const std::string csr = string_cap("csr");
+  if (!csr.empty()) {
+    caps.scroll_region_text_rows = expand(csr, 1, kScreenRows - 1);
+    // Back to the whole terminal, whatever its size: ECMA-48's defaults say so.
+    caps.scroll_region_all = caps.ecma48 ? std::string(kCsi) + "r"
+                                         : expand(csr, 0, std::max(number_cap("lines"), 1) - 1);
+  }
+  caps.scroll_forward = string_cap("ind");
+  caps.scroll_reverse = string_cap("ri");
+  caps.delete_line = string_cap("dl1");
+  caps.insert_line = string_cap("il1");
+  if (caps.delete_line.empty()) caps.delete_line = expand(string_cap("dl"), 1);
+  if (caps.insert_line.empty()) caps.insert_line = expand(string_cap("il"), 1);
+
+  caps.auto_margins = flag_cap("am");
+  caps.eat_newline_glitch = flag_cap("xenl");
+  caps.autowrap_off = string_cap("rmam");
+  caps.autowrap_on = string_cap("smam");
+  caps.insert_character = string_cap("ich1");
+  if (caps.insert_character.empty()) caps.insert_character = expand(string_cap("ich"), 1);
+  caps.delete_character = string_cap("dch1");
+  if (caps.delete_character.empty()) caps.delete_character = expand(string_cap("dch"), 1);
+  caps.insert_mode_on = string_cap("smir");
+  caps.insert_mode_off = string_cap("rmir");
+
+  caps.attributes_off = string_cap("sgr0");
+  caps.bold = string_cap("bold");
+  caps.blink = string_cap("blink");
+  caps.reverse = string_cap("rev");
+  read_colours(caps);
+  caps.joinable_sgr = all_joinable(caps);
+
+  caps.utf8 = utf8;
+  read_alt_charset(caps);
+
+  caps.keypad_on = string_cap("smkx");
+  caps.keypad_off = string_cap("rmkx");
+  caps.bell = string_cap("bel");
+  if (caps.bell.empty()) caps.bell = "\a";
+  for (const DescribedKey& k : described_keys()) {
+    std::string bytes = string_cap(k.capability);
+    if (!bytes.empty()) caps.key_strings.emplace_back(std::move(bytes), k.key);
+  }
+  terminfo::release();
+  return caps;
+}
+
+}  // namespace pagorin
+
+// Last, so that its macros reach nothing above.
+#include <term.h>
+
+namespace pagorin {
+namespace {
+namespace terminfo {
+
+bool set_up(const char* term, int fd, int& result) { return setupterm(term, fd, &result) == 0; }  // OK
+
+void release() { del_curterm(cur_term); }
+
+std::string string_cap(const char* name) {
+  char* value = tigetstr(const_cast<char*>(name));
+  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
+  return value;
+}
+
+bool flag_cap(const char* name) { return tigetflag(const_cast<char*>(name)) > 0; }
+
+int number_cap(const char* name) { return tigetnum(const_cast<char*>(name)); }
+
+std::string expand(const std::string& format, long p1, long p2) {
+  const char* s = tiparm(format.c_str(), p1, p2);
+  return s == nullptr ? std::string() : std::string(s);
+}
+
+}  // namespace terminfo
+}  // namespace
+}  // namespace pagorin

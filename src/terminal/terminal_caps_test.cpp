@@ -1,0 +1,129 @@
+#include "terminal/terminal_caps.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace pagorin {
+namespace {
+
+TerminalCaps read(const char* term, bool utf8 = true) {
+  std::string failure;
+  std::optional<TerminalCaps> caps = read_terminal_caps(term, STDOUT_FILENO, utf8, failure);
+  EXPECT_TRUE(caps.has_value()) << term << ": " << failure;
+  return caps.value_or(TerminalCaps{});
+}
+
+std::string address(const TerminalCaps& caps, int row, int column) {
+  std::string out;
+  caps.cursor_address.append(out, row, column);
+  EXPECT_EQ(out.size(), caps.cursor_address.length(row, column));
+  return out;
+}
+
+TEST(TerminalCaps, CommonDescriptions) {
+  // What each description gives the renderer: colours, the ways to scroll the text rows
+  // and to write the last cell, whether the cursor hides, and the cursor address read as
+  // text around two numbers (vt100's padding taken out).
+  struct Case {
+    const char* term;
+    ColourDepth depth;
+    const char* yellow;  // the foreground of PC colour 14 (terminal colour 11)
+    bool region, lines, rmam, xenl, hides, joinable;
+  };
+  const Case cases[] = {
+      {"xterm-256color", ColourDepth::kSixteen, "\x1b[93m", true, true, true, true, true, true},
+      // 8 colours with the standard strings: bright colours by SGR 90-97.
+      {"xterm", ColourDepth::kSixteen, "\x1b[93m", true, true, true, true, true, true},
+      {"linux", ColourDepth::kSixteen, "\x1b[93m", true, true, true, true, true, true},
+      {"ansi", ColourDepth::kSixteen, "\x1b[93m", false, true, false, false, false, false},
+      {"vt100", ColourDepth::kMonochrome, "", true, false, true, true, false, true},
+      {"screen", ColourDepth::kSixteen, "\x1b[93m", true, true, false, true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term);
+    const TerminalCaps caps = read(c.term);
+    EXPECT_EQ(caps.depth, c.depth);
+    EXPECT_EQ(caps.foreground[11], c.yellow);
+    EXPECT_EQ(!caps.scroll_region_text_rows.empty() && !caps.scroll_forward.empty(), c.region);
+    EXPECT_EQ(!caps.delete_line.empty() && !caps.insert_line.empty(), c.lines);
+    EXPECT_EQ(!caps.autowrap_off.empty(), c.rmam);
+    EXPECT_EQ(caps.eat_newline_glitch, c.xenl);
+    EXPECT_EQ(!caps.cursor_invisible.empty(), c.hides);
+    EXPECT_EQ(caps.joinable_sgr, c.joinable);
+    EXPECT_TRUE(caps.cursor_address.table.empty());
+    EXPECT_EQ(address(caps, 0, 0), "\x1b[1;1H");
+    EXPECT_EQ(address(caps, 24, 79), "\x1b[25;80H");
+    EXPECT_TRUE(caps.ecma48);
+    EXPECT_FALSE(caps.key_strings.empty());
+    if (c.region) {
+      EXPECT_EQ(caps.scroll_region_text_rows, "\x1b[2;25r");
+      EXPECT_EQ(caps.scroll_region_all, "\x1b[r");
+    }
+  }
+}
+
+TEST(TerminalCaps, BlinkForWidenedDescriptionsThatNameNone) {
+  EXPECT_EQ(read("xterm-color").blink, "\x1b[5m");
+  EXPECT_EQ(read("xterm-color").foreground[9], "\x1b[91m");
+  EXPECT_EQ(read("xterm-color").background[4], "\x1b[44m");
+}
+
+TEST(TerminalCaps, DirectColourGetsThePcPalette) {
+  // xterm-direct names a colour by its RGB value; values below 8 are its palette's.
+  const TerminalCaps caps = read("xterm-direct");
+  EXPECT_EQ(caps.depth, ColourDepth::kSixteen);
+  EXPECT_EQ(caps.foreground[11], "\x1b[38:2::255:255:85m");  // yellow, PC colour 14
+  EXPECT_EQ(caps.background[4], "\x1b[48:2::0:0:170m");      // blue, PC colour 1
+  EXPECT_EQ(caps.foreground[3], "\x1b[38:2::170:85:0m");     // brown, PC colour 6
+  EXPECT_FALSE(caps.joinable_sgr);
+}
+
+TEST(TerminalCaps, LineDrawingWhereTheLocaleIsNotUtf8) {
+  const TerminalCaps caps = read("vt100", false);
+  EXPECT_FALSE(caps.utf8);
+  EXPECT_EQ(caps.enter_alt_charset, "\x0e");
+  EXPECT_EQ(caps.enable_alt_charset, "\x1b(B\x1b)0");
+  EXPECT_EQ(caps.alt_charset['q'], 'q');
+  EXPECT_EQ(caps.alt_charset['x'], 'x');
+  // ansi's set is the PC's own bytes; one that a terminal would act on is never used.
+  const TerminalCaps ansi = read("ansi", false);
+  EXPECT_EQ(ansi.alt_charset['q'], '\xc4');
+  EXPECT_EQ(ansi.alt_charset['+'], 0);  // \020 in its acsc
+}
+
+TEST(TerminalCaps, OneMessagePerCause) {
+  struct Case {
+    std::string term;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"no-such-terminal", "is not known"},
+      {std::string(600, 'x'), "is not known"},
+      {"dumb", "cannot place the cursor"},
+  };
+  for (const Case& c : cases) {
+    std::string failure;
+    EXPECT_FALSE(read_terminal_caps(c.term, STDOUT_FILENO, true, failure).has_value());
+    EXPECT_NE(failure.find(c.message), std::string::npos) << failure;
+  }
+}
+
+TEST(TerminalCaps, PaddingIsTakenOut) {
+  EXPECT_EQ(strip_padding("\x1b[H$<5>"), "\x1b[H");
+  EXPECT_EQ(strip_padding("$<2*/>\x1b[m"), "\x1b[m");
+  EXPECT_EQ(strip_padding("$<x>"), "$<x>");  // not padding
+  EXPECT_EQ(strip_padding("$"), "$");
+}
+
+TEST(TerminalCaps, ThePcPalette) {
+  EXPECT_EQ(pc_palette_rgb(0), 0x000000);
+  EXPECT_EQ(pc_palette_rgb(1), 0xAA0000);   // terminal red is PC colour 4
+  EXPECT_EQ(pc_palette_rgb(3), 0xAA5500);   // terminal yellow is PC brown
+  EXPECT_EQ(pc_palette_rgb(11), 0xFFFF55);  // bright yellow is PC colour 14
+  EXPECT_EQ(pc_palette_rgb(15), 0xFFFFFF);
+}
+
+}  // namespace
+}  // namespace pagorin
