@@ -9,12 +9,16 @@
 #   make clean  remove every build folder
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+RELEASE_BUILD ?= build-release
+FUZZ_BUILD ?= build-fuzz
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # The command text, exactly as the viewer gets it: make hands it over as one argument,
 # so blanks and backslashes reach the viewer as written.
 ARGS ?= /F15 /B1 /TPagorin Sample Document /Odocs\sample.txt
 PAGORIN ?= ./$(BUILD)/pagorin
 
+# The set-up's messages name the goal that was typed, also from the make below.
+export PAGORIN_GOAL ?= $(or $(MAKECMDGOALS),all)
 SETUP = sh mk/setup.sh
 CONFIGURE = sh mk/configure.sh
 
@@ -57,4 +61,4 @@ clean:
 
 # Benchmarks, fuzzing, formatting, pictures, installation and packaging keep their own
 # rules.
--include mk/*.mk
+include mk/*.mk

@@ -236,13 +236,26 @@ void bench_key_press(benchmark::State& state) {
   if (status != 0) state.SkipWithError("the viewer ended with an error");
 }
 
+// The message of a run that failed, or null. Google Benchmark 1.8 replaced a run's
+// error_occurred and error_message by skipped, which also tells a skip from a failure,
+// and skip_message; Debian 12 has 1.7 and Debian 13 has 1.9.
+template <typename BenchmarkRun>
+const std::string* run_failure(const BenchmarkRun& run) {
+  if constexpr (requires { run.skip_message; }) {
+    using Skipped = decltype(run.skipped);
+    return run.skipped == Skipped::SkippedWithError ? &run.skip_message : nullptr;
+  } else {
+    return run.error_occurred ? &run.error_message : nullptr;
+  }
+}
+
 // Keeps the medians of every benchmark as they are reported, for the table at the end.
 class MedianCollector : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.error_occurred) failed_[run.run_name.str()] = run.error_message;
+      if (const std::string* failure = run_failure(run)) failed_[run.run_name.str()] = *failure;
       if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median") continue;
       // Seconds per iteration, whatever unit the benchmark prints in.
       medians_[run.run_name.str()] =

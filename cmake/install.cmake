@@ -1,12 +1,18 @@
 # Installation and the Debian package.
 #
 # What is installed is the program, stripped, its manual page, and its copyright and
-# changelog, nothing else: at run time the viewer needs only the ncurses library.
+# changelog, nothing else: at run time the viewer needs only terminfo's library.
 #   cmake --install BUILD --prefix DIR   DIR/bin/pagorin, DIR/share/man/man1/pagorin.1,
 #                                         DIR/share/doc/pagorin/{copyright,changelog.gz}
 #   cpack -G DEB (in BUILD)               pagorin_<version>_<arch>.deb, installing to /usr
 # make install and make package do this from a Release build of their own.
 include(GNUInstallDirs)
+
+# Folders made on the way are rwxr-xr-x whatever the umask of the one who builds (002 for
+# an ordinary user on Debian 13), as Debian's packages have them.
+set(PAGORIN_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${PAGORIN_DIRECTORY_PERMISSIONS})
 
 set(PAGORIN_MAN_PAGE ${CMAKE_CURRENT_SOURCE_DIR}/man/pagorin.1)
 set(PAGORIN_PACKAGING_DIR ${CMAKE_CURRENT_SOURCE_DIR}/packaging)
@@ -58,8 +64,9 @@ if(BUILD_TESTING)
   set_tests_properties(man_page_groff man_page_mandoc PROPERTIES LABELS unit)
 
   # An installation holds the program, stripped, its manual page and its copyright where
-  # a user looks for them, and the installed program runs: without a terminal it says so
-  # and exits with 1. (The sanitizer build is never installed.)
+  # a user looks for them, in folders that anyone may read also under a umask of 002,
+  # and the installed program runs: without a terminal it says so and exits with 1. (The
+  # sanitizer build is never installed.)
   if(NOT PAGORIN_SANITIZE)
     find_program(READELF_PROGRAM NAMES readelf ${CMAKE_READELF} REQUIRED)
     set(PAGORIN_INSTALL_CHECK ${CMAKE_CURRENT_BINARY_DIR}/install_check.sh)
@@ -67,7 +74,10 @@ if(BUILD_TESTING)
 "set -e
 prefix=\"$1\"
 rm -rf \"$prefix\"
+umask 002
 \"${CMAKE_COMMAND}\" --install \"${CMAKE_CURRENT_BINARY_DIR}\" --prefix \"$prefix\" >/dev/null
+open=$(find \"$prefix\" -type d ! -perm 0755)
+test -z \"$open\" || { echo 'folders that are not rwxr-xr-x:'; echo \"$open\"; exit 1; }
 program=\"$prefix/${CMAKE_INSTALL_BINDIR}/pagorin\"
 test -x \"$program\" || { echo 'no bin/pagorin'; exit 1; }
 test -f \"$prefix/${CMAKE_INSTALL_MANDIR}/man1/pagorin.1\" || { echo 'no man1/pagorin.1'; exit 1; }
@@ -92,6 +102,7 @@ endif()
 
 if(PROJECT_IS_TOP_LEVEL)
   set(CPACK_GENERATOR DEB)
+  set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${PAGORIN_DIRECTORY_PERMISSIONS})
   set(CPACK_PACKAGE_NAME pagorin)
   set(CPACK_PACKAGE_VENDOR "OLM Viewer developers")
   set(CPACK_PACKAGE_CONTACT "OLM Viewer developers <olm-viewer@example.org>")
@@ -114,7 +125,7 @@ if(PROJECT_IS_TOP_LEVEL)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION text)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-  # The dependencies (libc, libstdc++, ncurses) come from dpkg-shlibdeps, which reads
+  # The dependencies (libc, libstdc++, libtinfo) come from dpkg-shlibdeps, which reads
   # them off the binary: never written by hand.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 

@@ -3,8 +3,9 @@
 # console model (tests/terminals/terminal_test.py). One test per description, in C.UTF-8,
 # and one for each run under another locale.
 #
-# They need Node.js and the xterm.js package (npm ci --prefix tests/terminals); without
-# them each test fails with one line saying what to install.
+# They need Python 3 and Node.js, which the test build requires before it comes here,
+# and the xterm.js package (npm ci --prefix tests/terminals); without that each test
+# fails with one line saying what to install.
 set(PAGORIN_TERMINAL_DESCRIPTIONS
   xterm-256color xterm xterm-16color xterm-color screen screen-256color tmux-256color
   linux rxvt-unicode ansi vt220 vt100 xterm-mono putty
@@ -22,7 +23,6 @@ foreach(run IN LISTS PAGORIN_TERMINAL_LOCALE_RUNS)
   list(APPEND PAGORIN_TERMINAL_RUNS ${run})
 endforeach()
 
-find_package(Python3 COMPONENTS Interpreter)
 foreach(run IN LISTS PAGORIN_TERMINAL_RUNS)
   string(REPLACE ":" ";" parts "${run}")
   list(GET parts 0 description)
@@ -35,14 +35,9 @@ foreach(run IN LISTS PAGORIN_TERMINAL_RUNS)
     set(run_name ${description}_${locale})
   endif()
   set(name terminal_${run_name})
-  if(Python3_FOUND)
-    add_test(NAME ${name}
-      COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/tests/terminals/terminal_test.py
-              ${description} ${locale_options})
-  else()
-    add_test(NAME ${name}
-      COMMAND sh -c "echo 'FAILED: terminal tests need Python 3: apt-get install python3'; exit 1")
-  endif()
+  add_test(NAME ${name}
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/tests/terminals/terminal_test.py
+            ${description} ${locale_options})
   # console_cells (cmake/tools.cmake) is the model's side of every comparison.
   set_tests_properties(${name} PROPERTIES
     LABELS e2e

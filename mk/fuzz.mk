@@ -5,7 +5,6 @@
 # make fuzz fails once every target has had its turn.
 #   make fuzz FUZZ_SECONDS=20     a short pass, as CI runs it
 #   make fuzz FUZZ_TARGETS=line_reader
-FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_CXX ?= clang++
 FUZZ_TARGETS ?= command_text option_number line_reader console_write key_decoder \

@@ -7,13 +7,15 @@
 #   make lintian               build the package and check it with lintian
 #   make pictures              remake the SVG pictures in docs/pictures
 PREFIX ?= /usr/local
-RELEASE_BUILD ?= build-release
 
 .PHONY: install package lintian release pictures
 
-# What is installed and packaged: optimised, hardened, without the tests.
+# What is installed and packaged: optimised, hardened, without the tests. Everything is
+# set up before the configure, since the hardening flags are read from dpkg-buildflags
+# (dpkg-dev) when there is one.
+RELEASE_SETUP = run
 release:
-	@$(SETUP) run
+	@$(SETUP) $(RELEASE_SETUP)
 	@$(CONFIGURE) $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
 	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target pagorin
 
@@ -21,9 +23,10 @@ install: release
 	cmake --install $(RELEASE_BUILD) --prefix $(PREFIX) --strip
 
 # The package's dependencies are worked out by dpkg-shlibdeps from the libraries the
-# binary links, so dpkg-dev and the file utility come with the set-up.
+# binary links, so dpkg-dev and the file utility come with the set-up, which the
+# release build then makes for package and lintian.
+package lintian: RELEASE_SETUP = package
 package: release
-	@$(SETUP) package
 	cd $(RELEASE_BUILD) && cpack -G DEB
 
 lintian: package

@@ -5,20 +5,24 @@
 #   sh mk/setup.sh run|test|bench|fuzz|package|format ...
 #
 # When packages are missing it installs them with apt-get if it runs as root (a fresh
-# container or VM, CI); otherwise it stops with one line that names the command to run.
-# It never asks for a password. `sh mk/setup.sh --list test` prints the packages only.
+# container or VM, CI); otherwise it stops with one line that names the command to run
+# as root. It never asks for a password. `sh mk/setup.sh --list test` prints the
+# packages only. PAGORIN_GOAL, when set, is the make goal its messages name.
 set -eu
 
 packages_for() {
   case "$1" in
     # What the viewer alone needs.
     run) echo "g++ cmake make libncurses-dev" ;;
-    # The unit tests, the tmux end-to-end tests (pgrep is procps's), the manual page
-    # checks and the emulator test (xterm-16color and others are in ncurses-term); the
-    # tests under a locale with a decimal comma build de_DE from the locales package.
-    test) echo "g++ cmake make libncurses-dev libgtest-dev python3 tmux procps groff-base mandoc nodejs npm ncurses-term locales" ;;
+    # The unit tests, the tmux end-to-end tests (pgrep is procps's; strace watches the
+    # files a start touches), the manual page checks and the emulator test
+    # (xterm-16color and others are in ncurses-term); the tests under a locale with a
+    # decimal comma build de_DE from the locales package.
+    test) echo "g++ cmake make libncurses-dev libgtest-dev python3 tmux procps strace groff-base mandoc nodejs npm ncurses-term locales" ;;
     bench) echo "g++ cmake make libncurses-dev libbenchmark-dev python3 less strace valgrind" ;;
-    fuzz) echo "clang libclang-rt-14-dev cmake make libncurses-dev" ;;
+    # libclang-rt-dev is the fuzzer runtime of Debian's default clang; next to a clang
+    # installed before, the runtime of that clang's version is installed instead.
+    fuzz) echo "clang libclang-rt-dev cmake make libncurses-dev" ;;
     package) echo "g++ cmake make libncurses-dev dpkg-dev file lintian" ;;
     format) echo "clang-format" ;;
     *) echo "mk/setup.sh: no set-up for '$1'" >&2; exit 2 ;;
@@ -26,6 +30,23 @@ packages_for() {
 }
 
 have() { command -v "$1" >/dev/null 2>&1; }
+
+# The major version of the clang++ on the path, or nothing.
+clang_major() {
+  clang++ --version 2>/dev/null | sed -n 's/.*clang version \([0-9][0-9]*\).*/\1/p' | head -n 1
+}
+
+# Whether clang++ links a libFuzzer target: the fuzzer runtime of its own version is there.
+fuzzer_links() {
+  have clang++ || return 1
+  work=$(mktemp -d) || return 1
+  printf '%s\n' 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' \
+    > "$work/target.cpp"
+  clang++ -fsanitize=fuzzer "$work/target.cpp" -o "$work/target" >/dev/null 2>&1
+  status=$?
+  rm -rf "$work"
+  return $status
+}
 
 node_is_recent() {
   have node && node -e 'process.exit(Number(process.versions.node.split(".")[0]) >= 18 ? 0 : 1)'
@@ -37,6 +58,7 @@ present() {
   case "$1" in
     g++|cmake|make|python3|tmux|clang-format|file|lintian|npm|less|strace|valgrind) have "$1" ;;
     clang) have clang++ ;;
+    libclang-rt-dev) fuzzer_links ;;
     procps) have pgrep ;;
     groff-base) have groff ;;
     mandoc) have mandoc ;;
@@ -60,20 +82,27 @@ wanted=${wanted# }
 
 if [ "$list_only" = yes ]; then echo "$wanted"; exit 0; fi
 
+goal="make ${PAGORIN_GOAL:-$*}"
+
 missing=""
 if have dpkg-query; then
-  for p in $wanted; do present "$p" || missing="$missing $p"; done
+  for p in $wanted; do
+    present "$p" && continue
+    # The runtime that matches a clang already there, which may not be the default one.
+    if [ "$p" = libclang-rt-dev ] && [ -n "$(clang_major)" ]; then p=libclang-rt-$(clang_major)-dev; fi
+    missing="$missing $p"
+  done
   missing=${missing# }
 else
-  echo "mk/setup.sh: not a Debian system, so nothing is checked; make $* needs: $wanted" >&2
+  echo "mk/setup.sh: not a Debian system, so nothing is checked; $goal needs: $wanted" >&2
 fi
 
 if [ -n "$missing" ]; then
   if [ "$(id -u)" -ne 0 ]; then
-    echo "make $* needs Debian packages that are missing; install them with: sudo apt-get install $missing" >&2
+    echo "$goal needs Debian packages that are missing; install them as root (for example with sudo): apt-get install --no-install-recommends $missing" >&2
     exit 1
   fi
-  echo "make $*: installing $missing"
+  echo "$goal: installing with apt-get: $missing"
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends $missing >/dev/null
@@ -89,7 +118,7 @@ case " $* " in
     lock=tests/terminals/package-lock.json
     modules=tests/terminals/node_modules
     if [ -f "$lock" ] && { [ ! -d "$modules" ] || [ "$lock" -nt "$modules" ]; }; then
-      echo "make test: npm ci in tests/terminals"
+      echo "$goal: npm ci in tests/terminals"
       npm ci --prefix tests/terminals --no-audit --no-fund --loglevel=error >/dev/null
       touch "$modules"
     fi

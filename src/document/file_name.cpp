@@ -33,7 +33,7 @@ std::string join(const std::string& dir, std::string_view component) {
 }
 
 bool exists(const std::string& path, int& err) {
-  struct stat st {};
+  struct stat st = {};
   if (::lstat(path.c_str(), &st) == 0) return true;
   err = errno;
   return false;

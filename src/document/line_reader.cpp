@@ -59,7 +59,7 @@ void LineReader::open(const std::string& file_name) {
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) throw ViewerError(file_error_code(FileStep::kOpen, errno));
 
-  struct stat st {};
+  struct stat st = {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     throw ViewerError(error_code::kPathFileAccessError);

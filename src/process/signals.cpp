@@ -70,14 +70,14 @@ void install_signal_handlers() {
   if (g_wake_pipe[0] < 0 && ::pipe2(g_wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
     g_wake_pipe[0] = g_wake_pipe[1] = -1;
   }
-  struct sigaction action {};
+  struct sigaction action = {};
   action.sa_handler = note_signal;
   sigfillset(&action.sa_mask);  // one handler at a time
   action.sa_flags = 0;          // no SA_RESTART: a blocked wait or read must wake up
   for (int signo = 1; signo < kSignalSlots; ++signo) g_roles[signo] = signal_role(signo);
   for (int signo = 1; signo < kSignalSlots; ++signo) {
     if (g_roles[signo] == SignalRole::kLeftAlone) continue;
-    struct sigaction before {};
+    struct sigaction before = {};
     if (::sigaction(signo, nullptr, &before) != 0) continue;
     // Ignored on purpose by whoever started us (nohup; a shell without job control that
     // ignores Ctrl-Z): it stays so.
@@ -137,10 +137,10 @@ void act_on_pending_stop() {
 }
 
 void stop_until_continued() {
-  struct sigaction plain {};
+  struct sigaction plain = {};
   plain.sa_handler = SIG_DFL;
   sigemptyset(&plain.sa_mask);
-  struct sigaction ours {};
+  struct sigaction ours = {};
   ::sigaction(SIGTSTP, &plain, &ours);
   ::raise(SIGTSTP);
   ::sigaction(SIGTSTP, &ours, nullptr);

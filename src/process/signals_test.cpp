@@ -44,9 +44,9 @@ DefaultAction default_action(int signo) {
     // A process group of its own, whose parent stands outside it: a group the kernel
     // does not count as orphaned, so that a stop signal stops it instead of vanishing.
     ::setpgid(0, 0);
-    const struct rlimit no_core { 0, 0 };
+    const struct rlimit no_core = {0, 0};
     ::setrlimit(RLIMIT_CORE, &no_core);  // a fault's default writes no core file here
-    struct sigaction handler {};
+    struct sigaction handler = {};
     handler.sa_handler = ignore_signal;
     if (::sigaction(signo, &handler, nullptr) != 0) std::_Exit(kCannotHandle);
     ::signal(signo, SIG_DFL);

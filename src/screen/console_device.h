@@ -9,8 +9,8 @@
 #include <deque>
 #include <string_view>
 
-#include "screen/console_cells.h"
 #include "process/signals.h"
+#include "screen/console_cells.h"
 
 namespace pagorin {
 

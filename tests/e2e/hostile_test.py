@@ -397,9 +397,12 @@ class FileNameTest(HostileCase):
 
 class BigFileTest(HostileCase):
     """Files far larger than memory should ever hold: a 200 MB single line and a 2 GB
-    sparse file (bytes 0 only, all dropped)."""
+    sparse file (bytes 0 only, all dropped), each next to the same line 88 bytes long."""
 
-    MEMORY_LIMIT_KB = 16 * 1024
+    # What a file's size may add to the peak resident memory of the same binary on the
+    # short file: the sanitizers' run-time alone takes more than all of the viewer, and
+    # more under some compilers than others, so only the growth is the program's.
+    MEMORY_GROWTH_LIMIT_KB = 8 * 1024
     PATTERN = b"pagorin "
 
     @classmethod
@@ -412,6 +415,8 @@ class BigFileTest(HostileCase):
         with open(os.path.join(cls.big_dir, "sparse.txt"), "wb"):
             pass
         os.truncate(os.path.join(cls.big_dir, "sparse.txt"), 2 << 30)
+        with open(os.path.join(cls.big_dir, "short.txt"), "wb") as f:
+            f.write(cls.PATTERN * 11)
 
     @classmethod
     def tearDownClass(cls):
@@ -426,8 +431,10 @@ class BigFileTest(HostileCase):
 
     def test_big_files_start_and_move_in_constant_memory(self):
         pattern = self.PATTERN.decode("ascii")
+        line = (pattern * 10, (pattern * 11)[1:81])
         cases = [
-            ("line.txt", (pattern * 10, (pattern * 11)[1:81])),
+            ("short.txt", line),  # first: the peak the others are measured against
+            ("line.txt", line),
             ("sparse.txt", (" " * 80, " " * 80)),
         ]
 
@@ -437,6 +444,7 @@ class BigFileTest(HostileCase):
                 self.assertRows(s, 2, [text])
             return check
 
+        short_kb = None
         for name, (first, after_right) in cases:
             with self.subTest(name):
                 p = Pane(["/O" + name], cwd=self.big_dir)
@@ -444,7 +452,13 @@ class BigFileTest(HostileCase):
                 self.eventually(p, shows(1, first), timeout=60)
                 p.send("Down", "Right")  # Down reads the whole file again
                 self.eventually(p, shows(2, after_right), timeout=60)
-                self.assertLess(self.peak_memory_kb(p.pid()), self.MEMORY_LIMIT_KB)
+                peak_kb = self.peak_memory_kb(p.pid())
+                if short_kb is None:
+                    short_kb = peak_kb
+                else:
+                    self.assertLess(peak_kb - short_kb, self.MEMORY_GROWTH_LIMIT_KB,
+                                    "peak %d KiB against %d KiB on the short file"
+                                    % (peak_kb, short_kb))
                 p.send("Escape")
                 self.assertEqual(p.exit_status(timeout=30), 0)
                 p.close()
