@@ -96,7 +96,8 @@ void put(Frame& f, int row, int column, std::string_view text, uint8_t fg = 7, u
 // A screen of text rows, each of ten letters of its own ('A' for row 1 and on).
 Frame lettered() {
   Frame f = blank(25, 81);
-  for (int r = 1; r <= kScreenRows; ++r) put(f, r, 1, std::string(10, static_cast<char>('A' + r - 1)));
+  for (int r = 1; r <= kScreenRows; ++r)
+    put(f, r, 1, std::string(10, static_cast<char>('A' + r - 1)));
   return f;
 }
 
@@ -163,8 +164,7 @@ TEST(FrameRenderer, OnlyWhatChangedIsSent) {
       {"two runs with a gap", a, two_apart, "\n\n\x1b[0;37;40mab\x1b[5Ccd\x1b[1;1H"},
       {"a short gap rewritten", a, close, "\n\n\x1b[0;37;40mab    cd\x1b[1;1H"},
       {"the cursor alone", a, moved_cursor, "\x1b[10;5H"},
-      {"a row one column to the left", right_shift, after_right,
-       "\n\x1b[0;37;40mbc \x1b[1;1H"},
+      {"a row one column to the left", right_shift, after_right, "\n\x1b[0;37;40mbc \x1b[1;1H"},
       // A full row moved by a column: the terminal moves its cells, the one that comes
       // in is written.
       {"Right: a full row moved left", full, full_left, "\n\x1b[P\x1b[79C\x1b[0;37;40mx\x1b[1;1H"},
@@ -258,7 +258,9 @@ TEST(FrameRenderer, GlyphsAndColoursForEachKindOfTerminal) {
   mono.depth = ColourDepth::kMonochrome;
 
   Frame box = a;  // two horizontal lines, a corner, a letter, a shade without a shape
-  put(box, 5, 1, "\xC4\xC4\xBF" "A\xB1");
+  put(box, 5, 1,
+      "\xC4\xC4\xBF"
+      "A\xB1");
   Frame glyphs = a;  // what a file may hold: control bytes and 127 are glyphs too
   put(glyphs, 5, 1, "\x1b[2J\x07\x7f\xE9");
   Frame yellow = a;
@@ -282,7 +284,8 @@ TEST(FrameRenderer, GlyphsAndColoursForEachKindOfTerminal) {
        "\n\n\n\n\x1b[0;1;33;44mY\x1b[5;37;41mb\x1b[1;1H"},
       {"16 colours: bright, and blink for 16 up", xterm_like(), yellow,
        "\n\n\n\n\x1b[0;93;44mY\x1b[5;97;41mb\x1b[1;1H"},
-      {"no colours: another background is reversed", mono, reversed, "\n\n\n\n\x1b[0;7mr\x1b[0mn\x1b[1;1H"},
+      {"no colours: another background is reversed", mono, reversed,
+       "\n\n\n\n\x1b[0;7mr\x1b[0mn\x1b[1;1H"},
   };
   for (const Case& c : cases) EXPECT_EQ(render(&a, c.next, c.caps), c.want) << c.name;
 }
@@ -318,8 +321,8 @@ TEST(FrameRenderer, OpeningUndoesWhatAnEarlierProgramLeftAndClosingClearsNothing
   EXPECT_EQ(closing_sequence(xterm_like(), &at_the_end), restore + "\x1b[25;1H\r\n");
   // Below a notice of 3 rows.
   EXPECT_EQ(closing_sequence(xterm_like(), nullptr, 3), restore + "\x1b[3;1H\r\n");
-  for (const std::string& s : {closing_sequence(xterm_like(), &at_the_end),
-                              opening_sequence(xterm_like())}) {
+  for (const std::string& s :
+       {closing_sequence(xterm_like(), &at_the_end), opening_sequence(xterm_like())}) {
     EXPECT_EQ(s.find("\x1b[?1049"), std::string::npos);
     EXPECT_EQ(s.find("\x1b[?47"), std::string::npos);
   }

@@ -20,7 +20,7 @@ namespace {
 namespace terminfo {
 // setupterm: OK (true) or its result code and errno.
 bool set_up(const char* term, int fd, int& result);
-void release();  // del_curterm of the description set up
+void release();                            // del_curterm of the description set up
 std::string string_cap(const char* name);  // empty when absent or cancelled
 bool flag_cap(const char* name);
 int number_cap(const char* name);
@@ -213,13 +213,14 @@ bool all_joinable(const TerminalCaps& caps) {
   // sgr0 may also reset the character set (ESC ( B, SI): the renderer keeps track of
   // that itself, so a joined reset needs only its ESC [ m.
   const std::string_view off = caps.attributes_off;
-  if (off.find("\x1b[m") == std::string_view::npos && off.find("\x1b[0m") == std::string_view::npos) {
+  if (off.find("\x1b[m") == std::string_view::npos &&
+      off.find("\x1b[0m") == std::string_view::npos) {
     return false;
   }
   for (const std::string* s : {&caps.bold, &caps.blink, &caps.reverse}) {
     if (!s->empty() && !is_sgr(*s)) return false;
   }
-  const int named = caps.depth == ColourDepth::kSixteen   ? 16
+  const int named = caps.depth == ColourDepth::kSixteen     ? 16
                     : caps.depth == ColourDepth::kEightBold ? 8
                                                             : 0;
   for (int t = 0; t < named; ++t) {
@@ -401,7 +402,9 @@ namespace pagorin {
 namespace {
 namespace terminfo {
 
-bool set_up(const char* term, int fd, int& result) { return setupterm(term, fd, &result) == 0; }  // OK
+bool set_up(const char* term, int fd, int& result) {
+  return setupterm(term, fd, &result) == 0;
+}  // OK
 
 void release() { del_curterm(cur_term); }
 

@@ -60,7 +60,7 @@ struct CountedSequence {
 
 struct TerminalCaps {
   // --- Cursor movement -------------------------------------------------------------
-  CursorAddress cursor_address;  // cup (a description without one is refused)
+  CursorAddress cursor_address;        // cup (a description without one is refused)
   std::string carriage_return = "\r";  // cr
   std::string cursor_down;             // cud1: one row down, no scrolling above the bottom
   std::string cursor_left;             // cub1
@@ -83,13 +83,13 @@ struct TerminalCaps {
   std::string delete_character;
 
   // --- The right edge --------------------------------------------------------------
-  bool auto_margins = false;         // am: a glyph in the last column wraps
-  bool eat_newline_glitch = false;   // xenl: ...only with the next glyph (pending wrap)
-  std::string autowrap_off;          // rmam
-  std::string autowrap_on;           // smam
-  std::string insert_character;      // ich1, or ich expanded for 1 (also for a row's move)
-  std::string insert_mode_on;        // smir
-  std::string insert_mode_off;       // rmir
+  bool auto_margins = false;        // am: a glyph in the last column wraps
+  bool eat_newline_glitch = false;  // xenl: ...only with the next glyph (pending wrap)
+  std::string autowrap_off;         // rmam
+  std::string autowrap_on;          // smam
+  std::string insert_character;     // ich1, or ich expanded for 1 (also for a row's move)
+  std::string insert_mode_on;       // smir
+  std::string insert_mode_off;      // rmir
 
   // --- Attributes and colours ------------------------------------------------------
   ColourDepth depth = ColourDepth::kMonochrome;
@@ -105,7 +105,7 @@ struct TerminalCaps {
   bool joinable_sgr = false;
 
   // --- Glyphs ----------------------------------------------------------------------
-  bool utf8 = true;  // cells go out as UTF-8 glyphs; otherwise line drawing + ASCII
+  bool utf8 = true;                // cells go out as UTF-8 glyphs; otherwise line drawing + ASCII
   std::string enter_alt_charset;   // smacs
   std::string exit_alt_charset;    // rmacs
   std::string enable_alt_charset;  // enacs

@@ -141,7 +141,8 @@ TerminalDevice::TerminalDevice(bool utf8) : state_(std::make_unique<State>()) {
   // The description is read and judged before anything is written, so that nothing
   // reaches a terminal the program cannot use.
   std::string failure;
-  std::optional<TerminalCaps> caps = read_terminal_caps(term_variable, STDOUT_FILENO, utf8, failure);
+  std::optional<TerminalCaps> caps =
+      read_terminal_caps(term_variable, STDOUT_FILENO, utf8, failure);
   if (!caps) throw TerminalUnavailable(failure);
   State& s = *state_;
   s.caps = std::move(*caps);
