@@ -18,6 +18,8 @@ volatile sig_atomic_t g_ending_signal = 0;
 volatile sig_atomic_t g_woken = 0;
 // Set by the handler on Ctrl-Z, cleared when the stop is acted on.
 volatile sig_atomic_t g_stop_pending = 0;
+// Set by the handler on any continue (after a stop of ours or one from elsewhere).
+volatile sig_atomic_t g_continue_pending = 0;
 StopAction g_stop_action = nullptr;
 void* g_stop_context = nullptr;
 int g_wake_pipe[2] = {-1, -1};
@@ -31,6 +33,7 @@ extern "C" void note_signal(int signo) {
     g_ending_signal = signo;
   }
   if (signo == SIGTSTP) g_stop_pending = 1;
+  if (signo == SIGCONT) g_continue_pending = 1;
   const unsigned char byte = static_cast<unsigned char>(signo);
   g_woken = 1;
   [[maybe_unused]] ssize_t ignored = ::write(g_wake_pipe[1], &byte, 1);
@@ -113,6 +116,7 @@ PendingSignals take_signals() {
         case SignalRole::kContinue:
           pending.resized = true;
           pending.continued = true;
+          g_continue_pending = 0;
           break;
         case SignalRole::kStop:
           pending.stopped = true;
@@ -133,7 +137,9 @@ void set_stop_action(StopAction action, void* context) {
 }
 
 void act_on_pending_stop() {
-  if (g_stop_pending != 0 && g_stop_action != nullptr) g_stop_action(g_stop_context);
+  if ((g_stop_pending != 0 || g_continue_pending != 0) && g_stop_action != nullptr) {
+    g_stop_action(g_stop_context);
+  }
 }
 
 void stop_until_continued() {

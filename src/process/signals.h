@@ -65,7 +65,8 @@ void stop_until_continued();
 // there too and the work goes on from where it was when the process is continued.
 using StopAction = void (*)(void* context);
 void set_stop_action(StopAction action, void* context);
-// Runs the stop action when Ctrl-Z came and was not acted on yet.
+// Runs the stop action when Ctrl-Z, or a continue after any stop, came and was not
+// acted on yet.
 void act_on_pending_stop();
 
 }  // namespace pagorin

@@ -209,7 +209,11 @@ void Painter::move(int row, int column) {
 
 void Painter::set_style(const Cell& cell) {
   if (pen_known_ && cell.fg == pen_fg_ && cell.bg == pen_bg_) return;
-  const CellStyle want = cell_style(cell, caps_.depth);
+  CellStyle want = cell_style(cell, caps_.depth);
+  // An attribute the terminal has no string for is not shown, and is not asked for.
+  want.bold = want.bold && !caps_.bold.empty();
+  want.blink = want.blink && !caps_.blink.empty();
+  want.reverse = want.reverse && !caps_.reverse.empty();
   pen_fg_ = cell.fg;
   pen_bg_ = cell.bg;
   if (pen_known_ && want == pen_) return;
@@ -220,6 +224,7 @@ void Painter::set_style(const Cell& cell) {
   const bool set_bg = colours && (reset || want.bg != pen_.bg);
   if (caps_.joinable_sgr) {
     // One ESC [ ... m with the parameters of every string that is due.
+    const std::size_t start = out_.size();
     out_ += "\x1b[";
     bool first = true;
     auto add = [&](std::string_view sgr) {
@@ -234,7 +239,11 @@ void Painter::set_style(const Cell& cell) {
     if (want.reverse && (reset || !pen_.reverse)) add(caps_.reverse);
     if (set_fg) add(caps_.foreground[want.fg]);
     if (set_bg) add(caps_.background[want.bg]);
-    out_ += 'm';
+    if (first) {
+      out_.resize(start);  // nothing due: a bare ESC [ m would reset everything
+    } else {
+      out_ += 'm';
+    }
   } else {
     if (reset) {
       out_ += caps_.attributes_off;

@@ -256,6 +256,8 @@ TEST(FrameRenderer, GlyphsAndColoursForEachKindOfTerminal) {
   for (int t = 0; t < 8; ++t) eight.foreground[t] = "\x1b[3" + std::to_string(t) + "m";
   TerminalCaps mono = xterm_like();
   mono.depth = ColourDepth::kMonochrome;
+  TerminalCaps no_blink = xterm_like();  // kitty, VTE: no blink string
+  no_blink.blink.clear();
 
   Frame box = a;  // two horizontal lines, a corner, a letter, a shade without a shape
   put(box, 5, 1,
@@ -266,6 +268,10 @@ TEST(FrameRenderer, GlyphsAndColoursForEachKindOfTerminal) {
   Frame yellow = a;
   put(yellow, 5, 1, "Y", 14, 1);
   put(yellow, 5, 2, "b", 31, 4);
+  Frame blinking = a;
+  put(blinking, 5, 1, "A", 7, 0);
+  put(blinking, 5, 2, "B", 23, 0);
+  put(blinking, 5, 3, "C", 7, 0);
   Frame reversed = a;
   put(reversed, 5, 1, "r", 7, 1);
   put(reversed, 5, 2, "n", 7, 0);
@@ -284,6 +290,9 @@ TEST(FrameRenderer, GlyphsAndColoursForEachKindOfTerminal) {
        "\n\n\n\n\x1b[0;1;33;44mY\x1b[5;37;41mb\x1b[1;1H"},
       {"16 colours: bright, and blink for 16 up", xterm_like(), yellow,
        "\n\n\n\n\x1b[0;93;44mY\x1b[5;97;41mb\x1b[1;1H"},
+      // A bare ESC [ m would put the terminal's default colours on B and C.
+      {"no blink string: the colours alone", no_blink, blinking,
+       "\n\n\n\n\x1b[0;37;40mABC\x1b[1;1H"},
       {"no colours: another background is reversed", mono, reversed,
        "\n\n\n\n\x1b[0;7mr\x1b[0mn\x1b[1;1H"},
   };

@@ -238,8 +238,9 @@ void read_alt_charset(TerminalCaps& caps) {
   for (std::size_t i = 0; i + 1 < acsc.size(); i += 2) {
     const auto letter = static_cast<unsigned char>(acsc[i]);
     const auto drawn = static_cast<unsigned char>(acsc[i + 1]);
-    // A byte that a terminal would act on is never sent as a glyph.
-    if (letter < 128 && drawn >= 0x20 && drawn != 0x7f) {
+    // A byte that a terminal would act on (C0, DEL, or C1 where it reads 8-bit
+    // controls) is never sent as a glyph.
+    if (letter < 128 && drawn >= 0x20 && drawn != 0x7f && !(drawn >= 0x80 && drawn <= 0x9f)) {
       caps.alt_charset[letter] = static_cast<char>(drawn);
     }
   }

@@ -91,6 +91,7 @@ TEST(TerminalCaps, LineDrawingWhereTheLocaleIsNotUtf8) {
   const TerminalCaps ansi = read("ansi", false);
   EXPECT_EQ(ansi.alt_charset['q'], '\xc4');
   EXPECT_EQ(ansi.alt_charset['+'], 0);  // \020 in its acsc
+  EXPECT_EQ(ansi.alt_charset['}'], 0);  // \234, ST to a terminal that reads 8-bit controls
 }
 
 TEST(TerminalCaps, OneMessagePerCause) {

@@ -33,11 +33,30 @@ constexpr int kSequenceDelayMs = 300;
 // back) waits this long at most for a terminal that does not take output.
 constexpr int kLastWriteWaitMs = 200;
 
-// Sets the terminal's modes, again when a stop (SIGTTOU, for a program in the
-// background) cut the call short: it returns once the program is in the foreground.
-void set_modes(const termios& modes) {
-  while (::tcsetattr(STDIN_FILENO, TCSANOW, &modes) != 0 && errno == EINTR) {
-    if (ending_signal() != 0) return;
+// Sets the terminal's modes. A program in the background is stopped by the call
+// (SIGTTOU) until it is brought forward, and the call is made again then; a signal that
+// ends the run gives up. Whether the modes were set.
+bool set_modes(const termios& modes) {
+  for (;;) {
+    if (ending_signal() != 0) return false;
+    if (::tcsetattr(STDIN_FILENO, TCSANOW, &modes) == 0) return true;
+    if (errno != EINTR) return false;
+  }
+}
+
+// Whether the program may use the terminal without being stopped for it.
+bool in_foreground() {
+  const pid_t group = ::tcgetpgrp(STDIN_FILENO);
+  return group < 0 || group == ::getpgrp();
+}
+
+// Puts the shell's modes back at once, whatever signal came. Only from the foreground:
+// in the background the shell has the terminal, with modes of its own.
+void restore_modes(const termios& modes) {
+  if (!in_foreground()) return;
+  constexpr int kTries = 3;  // a signal may cut the call short; it does not wait
+  for (int i = 0; i < kTries; ++i) {
+    if (::tcsetattr(STDIN_FILENO, TCSANOW, &modes) == 0 || errno != EINTR) return;
   }
 }
 
@@ -104,6 +123,8 @@ struct TerminalDevice::State {
   termios shell_modes{};
   termios program_modes{};
   bool have_modes = false;
+  bool modes_applied = false;  // the program's modes are the terminal's
+  bool holding = false;        // the terminal is the program's: the closing is due
   int height = kScreenRows;
   int width = kScreenColumns;
   // The frame the console wants shown, and the one the terminal shows (if known).
@@ -163,14 +184,15 @@ TerminalDevice::TerminalDevice(bool utf8) : state_(std::make_unique<State>()) {
     modes.c_cc[VMIN] = 1;
     modes.c_cc[VTIME] = 0;
     // Started in the background, the program is stopped here until brought forward.
-    set_modes(modes);
+    s.modes_applied = set_modes(modes);
   }
   if (const int signo = ending_signal(); signo != 0) {
-    if (s.have_modes) set_modes(s.shell_modes);
+    if (s.modes_applied) restore_modes(s.shell_modes);
     throw RunInterrupted{signo};
   }
   terminal_size(s.height, s.width);
   set_stop_action(&TerminalDevice::stop_from_elsewhere, this);
+  s.holding = true;
   s.send(opening_sequence(s.caps));
 }
 
@@ -315,20 +337,30 @@ int TerminalDevice::wait_input(std::deque<Key>& keys, std::size_t limit) {
 
 // The terminal as the shell had it, with the cursor visible below what the console
 // shows. What cannot be written (a terminal that stopped reading) is given up; the
-// modes go back in any case.
+// modes go back in any case. Once the shell has the terminal again (the program was
+// stopped and put in the background), nothing of the program's goes there.
 void TerminalDevice::give_terminal_back() {
   State& s = *state_;
+  if (!s.holding) return;
+  s.holding = false;
+  if (!in_foreground()) return;
   try {
     s.send(closing_sequence(s.caps, s.notice_rows > 0 ? nullptr : &s.wanted, s.notice_rows));
   } catch (const RunInterrupted&) {
     // the run ends anyway; the modes below matter more
   }
-  if (s.have_modes) set_modes(s.shell_modes);
+  if (s.modes_applied) restore_modes(s.shell_modes);
+  s.modes_applied = false;
 }
 
+// After a stop: the program's modes and the terminal's state again. From the background
+// this waits until the program is brought forward; a signal that ends the run meanwhile
+// ends it here, with nothing written.
 void TerminalDevice::take_terminal_again() {
   State& s = *state_;
-  if (s.have_modes) set_modes(s.program_modes);
+  if (s.have_modes) s.modes_applied = set_modes(s.program_modes) || s.modes_applied;
+  if (const int signo = ending_signal(); signo != 0) throw RunInterrupted{signo};
+  s.holding = true;
   s.send(opening_sequence(s.caps));
   s.shown_valid = false;
 }
@@ -347,7 +379,7 @@ void TerminalDevice::end() {
   ended_ = true;
   give_terminal_back();
   // Keys typed but not read are the viewer's: they must not reach the shell.
-  ::tcflush(STDIN_FILENO, TCIFLUSH);
+  if (in_foreground()) ::tcflush(STDIN_FILENO, TCIFLUSH);
 }
 
 void TerminalDevice::write_plain(std::string_view text) { write_all(text); }

@@ -220,6 +220,55 @@ class JobControlTest(StressCase):
         self.assertTrue(raw_modes(sh.fd), "after fg the terminal is in the shell's modes")
 
 
+    def test_stopped_from_elsewhere_during_a_long_count_its_modes_come_back(self):
+        with open(os.path.join(self.dir, "big.txt"), "wb") as f:
+            f.truncate(40 << 30)
+        sh = self.shell()
+        self.type_command(sh, "%s /Obig.txt" % BINARY)
+        viewer = self.viewer_of(sh)
+        self.assertTrue(sh.read_until(b"OBIG.TXT"), sh.output[-300:])
+        sh.read(quiet=0.2)
+        os.kill(viewer, signal.SIGSTOP)
+        self.assertTrue(sh.read_until(b"Stopped"), sh.output[-300:])
+        since = len(sh.output)
+        self.type_command(sh, "fg")
+        self.assertTrue(self.shows(sh, b"OBIG.TXT", since),
+                        "after STOP and fg the frame of the count was not drawn again")
+        self.assertTrue(wait_until(lambda: raw_modes(sh.fd), PROMPTLY),
+                        "after STOP and fg during the count the terminal stays in the "
+                        "shell's modes until the count ends: typed keys echo on the screen")
+        self.assertIn(process_state(viewer), ("R", "S", "D"), "after fg the count did not go on")
+
+
+class EndedWhileStoppedTest(StressCase):
+    """kill %1 of a viewer that is stopped, or waits in the background, ends it there."""
+
+    def test_kill_of_a_stopped_or_background_viewer_ends_it_without_drawing(self):
+        self.write("lines.txt", lines_file(100))
+        cases = [("Ctrl-Z, then kill %1", ""), ("pagorin /Olines.txt &, then kill %1", "&")]
+        for name, start in cases:
+            with self.subTest(name):
+                sh = self.shell()
+                self.type_command(sh, "%s /Olines.txt %s" % (BINARY, start))
+                viewer = self.viewer_of(sh)
+                if not start:
+                    self.assertTrue(sh.read_until(b"line 24"), sh.output[-300:])
+                    sh.read(quiet=0.3)
+                    sh.write(b"\x1a")
+                self.assertTrue(wait_until(lambda: process_state(viewer) == "T", PROMPTLY),
+                                "the viewer did not stop")
+                sh.read(quiet=0.3)
+                since = len(sh.output)
+                self.type_command(sh, "kill %1")
+                gone = wait_until(lambda: process_state(viewer) in (None, "Z"), PROMPTLY)
+                self.assertTrue(gone, "after %s the viewer is still there, stopped again "
+                                "(state %s): it tried to take the terminal back from the "
+                                "background" % (name, process_state(viewer)))
+                sh.read(quiet=0.3)
+                self.assertNotIn(b"\x1b[?25l", sh.output[since:],
+                                 "after %s the viewer drew over the shell's screen" % name)
+
+
 class NonBlockingTerminalTest(StressCase):
     """Another program sharing the tty left it O_NONBLOCK before the viewer started."""
 
