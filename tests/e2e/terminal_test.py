@@ -106,10 +106,10 @@ class PtyTest(unittest.TestCase):
                     self.assertEqual(s.cursor, (25, 80), s.dump())
 
     def test_every_cell_names_its_colours_in_tmux(self):
-        # Short lines: the rest of each row is blank in the text colours. A description
-        # with back_color_erase would have curses clear it instead of writing it, and
-        # tmux keeps no colours for cells cleared so: they would read as the terminal's
-        # default. Rows below the file keep the start-up clear, 7 on 0.
+        # Short lines: the rest of each row is blank in the text colours. Cleared in
+        # colour (as a description with back_color_erase allows) instead of written, they
+        # would read as the terminal's default, since tmux keeps no colours for cells
+        # cleared so. Rows below the file keep the start-up clear, 7 on 0.
         from tmux_driver import Pane
         with open(os.path.join(self.dir, "short.txt"), "wb") as f:
             f.write(b"ab\r\ncd\r\n")
