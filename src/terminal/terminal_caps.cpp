@@ -64,6 +64,12 @@ std::string expand(const std::string& format, long p1, long p2 = 0) {
   return strip_padding(terminfo::expand(format, p1, p2));
 }
 
+// The string that does a thing once (dl1), or else its counted form expanded for 1 (dl).
+std::string once(const char* single, const char* counted) {
+  std::string s = string_cap(single);
+  return s.empty() ? expand(string_cap(counted), 1) : s;
+}
+
 // Whether s is ESC [ digits-and-semicolons m.
 bool is_sgr(std::string_view s) {
   if (s.size() < 3 || s.substr(0, 2) != kCsi || s.back() != 'm') return false;
@@ -356,19 +362,15 @@ std::optional<TerminalCaps> read_terminal_caps(const std::string& term, int fd, 
   }
   caps.scroll_forward = string_cap("ind");
   caps.scroll_reverse = string_cap("ri");
-  caps.delete_line = string_cap("dl1");
-  caps.insert_line = string_cap("il1");
-  if (caps.delete_line.empty()) caps.delete_line = expand(string_cap("dl"), 1);
-  if (caps.insert_line.empty()) caps.insert_line = expand(string_cap("il"), 1);
+  caps.delete_line = once("dl1", "dl");
+  caps.insert_line = once("il1", "il");
 
   caps.auto_margins = flag_cap("am");
   caps.eat_newline_glitch = flag_cap("xenl");
   caps.autowrap_off = string_cap("rmam");
   caps.autowrap_on = string_cap("smam");
-  caps.insert_character = string_cap("ich1");
-  if (caps.insert_character.empty()) caps.insert_character = expand(string_cap("ich"), 1);
-  caps.delete_character = string_cap("dch1");
-  if (caps.delete_character.empty()) caps.delete_character = expand(string_cap("dch"), 1);
+  caps.insert_character = once("ich1", "ich");
+  caps.delete_character = once("dch1", "dch");
   caps.insert_mode_on = string_cap("smir");
   caps.insert_mode_off = string_cap("rmir");
 

@@ -190,8 +190,9 @@ class JobControlTest(StressCase):
                 self.type_command(sh, "echo status=$?")
                 self.assertTrue(sh.read_until(b"status=0"), sh.output[-300:])
 
-    def test_ctrl_z_during_a_long_count_stops_at_once_and_fg_goes_on(self):
-        # A sparse file of 40 GiB takes far longer to count than a user waits.
+    def counting_viewer(self):
+        """A shell, and the viewer it started on a file that takes it long to count (a
+        sparse file of 40 GiB, far longer than a user waits), in the middle of the count."""
         with open(os.path.join(self.dir, "big.txt"), "wb") as f:
             f.truncate(40 << 30)
         sh = self.shell()
@@ -199,6 +200,10 @@ class JobControlTest(StressCase):
         viewer = self.viewer_of(sh)
         self.assertTrue(sh.read_until(b"OBIG.TXT"), sh.output[-300:])
         sh.read(quiet=0.2)
+        return sh, viewer
+
+    def test_ctrl_z_during_a_long_count_stops_at_once_and_fg_goes_on(self):
+        sh, viewer = self.counting_viewer()
         sh.write(b"\x1a")
         stopped = wait_until(lambda: process_state(viewer) == "T", PROMPTLY)
         self.assertTrue(stopped, "Ctrl-Z during the count of a large file did nothing for "
@@ -221,13 +226,7 @@ class JobControlTest(StressCase):
 
 
     def test_stopped_from_elsewhere_during_a_long_count_its_modes_come_back(self):
-        with open(os.path.join(self.dir, "big.txt"), "wb") as f:
-            f.truncate(40 << 30)
-        sh = self.shell()
-        self.type_command(sh, "%s /Obig.txt" % BINARY)
-        viewer = self.viewer_of(sh)
-        self.assertTrue(sh.read_until(b"OBIG.TXT"), sh.output[-300:])
-        sh.read(quiet=0.2)
+        sh, viewer = self.counting_viewer()
         os.kill(viewer, signal.SIGSTOP)
         self.assertTrue(sh.read_until(b"Stopped"), sh.output[-300:])
         since = len(sh.output)
