@@ -2,7 +2,8 @@
 //
 // TextScreen keeps the 80x25 console as a model in memory; a ConsoleDevice shows that
 // model somewhere and delivers the keyboard. Two devices exist: the terminal (a
-// renderer of our own over terminfo) and a scripted one for tests. Nothing else in the program touches a terminal.
+// renderer of our own over terminfo) and a scripted one for tests. Nothing else in the
+// program touches a terminal.
 #pragma once
 
 #include <cstddef>
