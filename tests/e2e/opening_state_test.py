@@ -28,9 +28,9 @@ def load_emulator_harness():
     """tests/terminals/terminal_test.py, under a name of its own (this folder has a
     terminal_test too)."""
     path = os.path.join(HERE, "..", "terminals", "terminal_test.py")
-    spec = importlib.util.spec_from_file_location("emulator_harness", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location("emulator_harness", path)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 
