@@ -404,11 +404,11 @@ void TerminalDevice::wait_plain_key() {
   for (;;) {
     const PendingSignals pending = take_signals();
     if (pending.ending != 0) {
-      set_modes(saved);
+      restore_modes(saved);
       throw RunInterrupted{pending.ending};
     }
     if (pending.stopped) {
-      set_modes(saved);
+      restore_modes(saved);
       stop_until_continued();
       set_modes(raw);
     } else if (pending.continued) {
@@ -420,7 +420,7 @@ void TerminalDevice::wait_plain_key() {
     char byte;
     if ((fds[0].revents & POLLIN) != 0 && ::read(STDIN_FILENO, &byte, 1) == 1) break;
   }
-  set_modes(saved);
+  restore_modes(saved);
 }
 
 }  // namespace pagorin
