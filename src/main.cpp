@@ -21,24 +21,13 @@ constexpr int kNoTerminalStatus = 1;
 // A run ended by a signal exits with this plus the signal's number.
 constexpr int kSignalStatusBase = 128;
 
-bool codeset_is_utf8() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
-
 // Takes the user's character type, and nothing else of the locale (numbers read the same
-// everywhere), and tells whether the terminal speaks UTF-8. Every modern terminal does,
-// so only a locale that names another character set says otherwise: a locale that is
-// unset, plain C or POSIX, or not installed (which leaves C) says nothing about the
-// terminal, and the program then runs in C.UTF-8 where the system has it.
+// everywhere), and tells whether it is UTF-8. The terminal speaks the character set the
+// locale names: a locale that is unset, plain C or POSIX, or not installed (which leaves
+// C) is ASCII, and an 8-bit one is its own set, as glyph_set.h says.
 bool take_locale() {
   std::setlocale(LC_CTYPE, "");
-  if (codeset_is_utf8()) return true;
-  const char* ctype = std::setlocale(LC_CTYPE, nullptr);
-  const bool plain =
-      ctype == nullptr || std::strcmp(ctype, "C") == 0 || std::strcmp(ctype, "POSIX") == 0;
-  if (!plain) return false;
-  for (const char* name : {"C.UTF-8", "en_US.UTF-8"}) {
-    if (std::setlocale(LC_CTYPE, name) != nullptr && codeset_is_utf8()) return true;
-  }
-  return false;  // a failed setlocale leaves the locale as it was
+  return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 }
 
 }  // namespace

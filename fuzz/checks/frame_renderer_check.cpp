@@ -242,6 +242,7 @@ Terminal choose_terminal(ByteSource& in) {
     case Family::kNotUtf8:
       caps.utf8 = false;
       alternate_set(caps, in);
+      caps.glyphs = make_glyph_set(ascii_bytes(), &caps.alt_charset, false);
       break;
     case Family::kCount:
       break;

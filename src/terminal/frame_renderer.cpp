@@ -53,8 +53,12 @@ enum class BottomRight {
   kLeftAlone,        // none of these: the cell is never written
 };
 
-BottomRight bottom_right_way(const TerminalCaps& caps) {
-  if (!caps.auto_margins) return BottomRight::kPlain;
+// Only the last cell of the terminal itself is a problem: on a larger terminal the
+// console's bottom right cell is written as any other.
+BottomRight bottom_right_way(const TerminalCaps& caps, const ScreenSize& size) {
+  if (!caps.auto_margins || size.columns > kScreenColumns || size.rows > kScreenRows) {
+    return BottomRight::kPlain;
+  }
   if (!caps.autowrap_off.empty() && !caps.autowrap_on.empty()) return BottomRight::kAutowrapOff;
   if (caps.eat_newline_glitch) return BottomRight::kPendingWrap;
   if (!caps.insert_character.empty()) return BottomRight::kInsertCharacter;
@@ -86,8 +90,12 @@ enum class AltCharset { kOff, kOn, kUnknown };
 // attributes and character set are, so that nothing is sent twice.
 class Painter {
  public:
-  Painter(const TerminalCaps& caps, std::string& out)
-      : caps_(caps), out_(out), bottom_right_(bottom_right_way(caps)) {}
+  Painter(const TerminalCaps& caps, const ScreenSize& size, std::string& out)
+      : caps_(caps),
+        out_(out),
+        bottom_right_(bottom_right_way(caps, size)),
+        wider_(size.columns > kScreenColumns),
+        taller_(size.rows > kScreenRows) {}
 
   void cursor_at(int row, int column, Wrap wrap) {
     cursor_known_ = true;
@@ -115,9 +123,13 @@ class Painter {
   // Scrolls the text rows by one line: up (by > 0, as for Down) or down. Whether the
   // terminal could.
   bool scroll_text_rows(int by);
+  void reset_pen_outside();
   // Moves the cells of row r one column left (by > 0, as for Right) or right, from its
   // first column. Whether the terminal could.
   bool shift_row(int r, int by);
+  // Puts back the blank cells outside the console that the moves above pushed or pulled
+  // in: the column right of the console, and the row below it.
+  void mend_outside();
   void finish() {
     if (alt_ != AltCharset::kOff) out_ += caps_.exit_alt_charset;
     alt_ = AltCharset::kOff;
@@ -128,7 +140,8 @@ class Painter {
   void write_cell_done(int r, int column);
   void write_utf8_run(const CellRow& row, int from, int last);
   void write_bottom_right(const CellRow& row);
-  void set_style(const Cell& cell);
+  // The pen for this cell; `swapped`: for a blank that shows the cell's colours swapped.
+  void set_style(const Cell& cell, bool swapped = false);
   void put_glyph(uint8_t byte);
   std::size_t horizontal_cost(int from, int to) const;
   void horizontal_move(int from, int to);
@@ -136,6 +149,12 @@ class Painter {
   const TerminalCaps& caps_;
   std::string& out_;
   const BottomRight bottom_right_;
+  // The terminal has columns right of the console, rows below it.
+  const bool wider_, taller_;
+  // What the moves of this frame did outside the console, for mend_outside: for each row
+  // its cells moved (+1 left, -1 right), and the text rows moved by lines.
+  std::array<int8_t, kScreenRows> row_shifted_{};
+  bool line_pushed_out_ = false;
   bool cursor_known_ = false;
   int row_ = 0, column_ = 0;
   Wrap wrap_ = Wrap::kNone;
@@ -143,6 +162,7 @@ class Painter {
   bool pen_known_ = false;
   CellStyle pen_{};
   uint8_t pen_fg_ = 0, pen_bg_ = 0;  // the cell colours the pen was last set for
+  bool pen_swapped_ = false;
   AltCharset alt_ = AltCharset::kOff;
 };
 
@@ -207,15 +227,28 @@ void Painter::move(int row, int column) {
   cursor_at(row, column, Wrap::kNone);
 }
 
-void Painter::set_style(const Cell& cell) {
-  if (pen_known_ && cell.fg == pen_fg_ && cell.bg == pen_bg_) return;
+void Painter::set_style(const Cell& cell, bool swapped) {
+  if (pen_known_ && cell.fg == pen_fg_ && cell.bg == pen_bg_ && swapped == pen_swapped_) return;
   CellStyle want = cell_style(cell, caps_.depth);
+  if (swapped) {
+    if (caps_.depth == ColourDepth::kSixteen) {
+      // The cell's foreground, bright ones too, as the background.
+      const CellStyle plain = cell_style(Cell{cell.byte, static_cast<uint8_t>(cell.fg % 16), cell.bg},
+                                         caps_.depth);
+      want.fg = plain.bg;
+      want.bg = plain.fg;
+      want.blink = false;
+    } else {
+      want.reverse = !want.reverse;
+    }
+  }
   // An attribute the terminal has no string for is not shown, and is not asked for.
   want.bold = want.bold && !caps_.bold.empty();
   want.blink = want.blink && !caps_.blink.empty();
   want.reverse = want.reverse && !caps_.reverse.empty();
   pen_fg_ = cell.fg;
   pen_bg_ = cell.bg;
+  pen_swapped_ = swapped;
   if (pen_known_ && want == pen_) return;
   const bool reset = !pen_known_ || (pen_.bold && !want.bold) || (pen_.blink && !want.blink) ||
                      (pen_.reverse && !want.reverse);
@@ -265,21 +298,15 @@ void Painter::put_glyph(uint8_t byte) {
     out_.append(glyphs.bytes[byte].data(), glyphs.size[byte]);
     return;
   }
-  char drawn = 0;
-  if (!caps_.exit_alt_charset.empty()) {
-    if (const char letter = cp437_line_drawing(byte)) {
-      drawn = caps_.alt_charset[static_cast<unsigned char>(letter)];
-    }
-  }
-  if (drawn != 0) {
-    if (alt_ != AltCharset::kOn) out_ += caps_.enter_alt_charset;
+  const bool line_drawing = caps_.glyphs.way[byte] == GlyphWay::kLineDrawing;
+  if (line_drawing && alt_ != AltCharset::kOn) {
+    out_ += caps_.enter_alt_charset;
     alt_ = AltCharset::kOn;
-    out_ += drawn;
-  } else {
-    if (alt_ != AltCharset::kOff) out_ += caps_.exit_alt_charset;
+  } else if (!line_drawing && alt_ != AltCharset::kOff) {
+    out_ += caps_.exit_alt_charset;
     alt_ = AltCharset::kOff;
-    out_ += cp437_ascii_stand_in(byte);
   }
+  out_ += caps_.glyphs.byte[byte];
 }
 
 // Cells from..last of a row as UTF-8 glyphs, gathered and appended a run of one style
@@ -302,15 +329,15 @@ void Painter::write_utf8_run(const CellRow& row, int from, int last) {
 }
 
 void Painter::write_cell(int r, int column, const Cell& cell) {
-  set_style(cell);
+  set_style(cell, !caps_.utf8 && caps_.glyphs.way[cell.byte] == GlyphWay::kSwappedBlank);
   put_glyph(cell.byte);
   write_cell_done(r, column);
 }
 
 // Where the cursor is after a glyph was written in that column.
 void Painter::write_cell_done(int r, int column) {
-  if (column < kLastColumn) {
-    cursor_at(r, column + 1, Wrap::kNone);
+  if (column < kLastColumn || wider_) {
+    cursor_at(r, column + 1, Wrap::kNone);  // on a wider terminal, right of the console
   } else if (!caps_.auto_margins || autowrap_off_) {
     cursor_at(r, column, Wrap::kNone);
   } else if (caps_.eat_newline_glitch) {
@@ -375,24 +402,38 @@ void Painter::write_cells(int r, const CellRow& row, int from, int to) {
   if (last != to) write_bottom_right(row);
 }
 
+// A line that comes in takes the pen's background on terminals with back colour erase,
+// across the whole width of the terminal: on a larger terminal the pen is reset first,
+// so that the cells outside the console that come in with it are blank.
+void Painter::reset_pen_outside() {
+  if (!wider_ && !taller_) return;
+  out_ += caps_.attributes_off;
+  attributes_lost();
+}
+
 bool Painter::scroll_text_rows(int by) {
   const std::string& by_region = by > 0 ? caps_.scroll_forward : caps_.scroll_reverse;
   if (!caps_.scroll_region_text_rows.empty() && !by_region.empty()) {
     // The region holds the text rows: a line feed at its bottom (a reverse one at its
     // top) moves them and leaves the top bar alone.
     move(by > 0 ? kLastRow : kFirstTextRow, 0);
+    reset_pen_outside();
     out_ += by_region;
     return true;
   }
   const std::string& by_lines = by > 0 ? caps_.delete_line : caps_.insert_line;
-  if (!by_lines.empty()) {
-    // Without a region, a line deleted (or inserted) at row 2 moves the rows below it.
-    move(kFirstTextRow, 0);
-    out_ += by_lines;
-    cursor_lost();
-    return true;
-  }
-  return false;
+  // Without a region, a line deleted (or inserted) at row 2 moves every row below it,
+  // also those below the console: a line inserted pushes row 25 into row 26, and
+  // mend_outside deletes it there again.
+  const bool can_mend = !caps_.delete_line.empty() && caps_.cursor_address.table.empty() &&
+                        caps_.scroll_region_text_rows.empty();
+  if (by_lines.empty() || (taller_ && by < 0 && !can_mend)) return false;
+  move(kFirstTextRow, 0);
+  reset_pen_outside();
+  out_ += by_lines;
+  cursor_lost();
+  if (taller_ && by < 0) line_pushed_out_ = true;
+  return true;
 }
 
 bool Painter::shift_row(int r, int by) {
@@ -400,9 +441,40 @@ bool Painter::shift_row(int r, int by) {
   // A row moved along brings in a cell at one end, which must then be written: on the
   // last row that may be the cell that cannot be.
   if (how.empty() || (r == kLastRow && bottom_right_ == BottomRight::kLeftAlone)) return false;
+  // On a wider terminal the whole row moves, the cells right of the console too: they
+  // are moved back by the other one of the pair, where the cursor can get there.
+  if (wider_ && (caps_.delete_character.empty() || caps_.insert_character.empty() ||
+                 !caps_.cursor_address.table.empty())) {
+    return false;
+  }
   move(r, 0);
   out_ += how;
+  if (wider_) row_shifted_[static_cast<std::size_t>(r)] = static_cast<int8_t>(by);
   return true;
+}
+
+// A character deleted at the start of a row pulls in a blank at the terminal's right
+// edge, and terminals with back colour erase give it the pen's background; one inserted
+// pushes the console's last cell out into column 81. The other move of the pair at
+// column 81, with the pen reset, puts back the blanks there as the clear left them. A
+// line inserted at row 2 is deleted again at row 26.
+void Painter::mend_outside() {
+  const bool rows_shifted =
+      std::any_of(row_shifted_.begin(), row_shifted_.end(), [](int8_t by) { return by != 0; });
+  if (!rows_shifted && !line_pushed_out_) return;
+  out_ += caps_.attributes_off;
+  attributes_lost();
+  for (int r = 0; r < kScreenRows; ++r) {
+    const int by = row_shifted_[static_cast<std::size_t>(r)];
+    if (by == 0) continue;
+    move(r, kScreenColumns);
+    out_ += by > 0 ? caps_.insert_character : caps_.delete_character;
+  }
+  if (line_pushed_out_) {
+    move(kScreenRows, 0);
+    out_ += caps_.delete_line;
+    cursor_lost();
+  }
 }
 
 // A cell that no frame holds (no foreground is 255): a cell of the terminal that is not
@@ -456,8 +528,8 @@ int text_rows_moved(const Frame& shown, const Frame& next) {
 }  // namespace
 
 void render_frame(const Frame* shown, const Frame& next, const TerminalCaps& caps,
-                  std::string& out) {
-  Painter painter(caps, out);
+                  std::string& out, const ScreenSize& size) {
+  Painter painter(caps, size, out);
   // What each row of the terminal shows now: a row of `shown`, or nothing known.
   std::array<const CellRow*, kScreenRows> on_screen{};
   CellRow above_last;  // row 24 after a scroll, when the last cell was never written
@@ -481,7 +553,7 @@ void render_frame(const Frame* shown, const Frame& next, const TerminalCaps& cap
       if (moved > 0) {
         for (int r = kFirstTextRow; r < kLastRow; ++r) on_screen[r] = &shown->cells[r + 1];
         on_screen[kLastRow] = nullptr;
-        if (bottom_right_way(caps) == BottomRight::kLeftAlone) {
+        if (bottom_right_way(caps, size) == BottomRight::kLeftAlone) {
           // The bottom right cell was never written: what moved up from it is not known.
           above_last = shown->cells[kLastRow];
           above_last[kLastColumn] = kUnknownCell;
@@ -538,6 +610,7 @@ void render_frame(const Frame* shown, const Frame& next, const TerminalCaps& cap
       column = end + 1;
     }
   }
+  painter.mend_outside();
   painter.finish();
   painter.rest(resting_place(next, caps));
 }

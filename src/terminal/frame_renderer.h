@@ -19,8 +19,11 @@
 // - The pending wrap after column 80 is known from am/xenl; the bottom right cell is
 //   written without scrolling the screen (autowrap off around it, or written in column
 //   79 and pushed right by an insert, or left alone when the terminal can do neither).
-// - Glyphs go out as UTF-8, or, where the locale is not UTF-8, line drawing from the
-//   terminal's alternate set and ASCII stand-ins for the rest.
+// - On a terminal larger than the console, a move of a row by a column (or of the text
+//   rows by a line, without a scroll region) also moves cells outside the console: they
+//   are moved back at column 81 (row 26), with the pen reset, so they stay blank.
+// - Glyphs go out as UTF-8, or, where the locale is not UTF-8, in the locale's own
+//   character set as glyph_set.h says.
 #pragma once
 
 #include <string>
@@ -39,11 +42,18 @@ struct Frame {
   bool operator==(const Frame&) const = default;
 };
 
+// The terminal's own size, at least the console's. The console stands at its top left;
+// the cells outside it stay as the clear left them.
+struct ScreenSize {
+  int columns = kScreenColumns;
+  int rows = kScreenRows;
+};
+
 // Appends to `out` what turns a terminal showing `shown` into one showing `next`. With
 // no shown frame (the first frame, after a resize or a continue, or after a notice) the
-// screen is cleared and every cell is written.
+// screen is cleared and every cell is written. No cell outside the console changes.
 void render_frame(const Frame* shown, const Frame& next, const TerminalCaps& caps,
-                  std::string& out);
+                  std::string& out, const ScreenSize& size = ScreenSize{});
 
 // What the program sends once it has the terminal, before the first frame: it undoes
 // what an earlier program may have left (scroll region, insert mode, autowrap off,

@@ -251,6 +251,7 @@ TEST(FrameRenderer, GlyphsAndColoursForEachKindOfTerminal) {
   const Frame a = blank();
   TerminalCaps line_drawing = xterm_like();
   line_drawing.utf8 = false;
+  line_drawing.glyphs = make_glyph_set(ascii_bytes(), &line_drawing.alt_charset, false);
   TerminalCaps eight = xterm_like();
   eight.depth = ColourDepth::kEightBold;
   for (int t = 0; t < 8; ++t) eight.foreground[t] = "\x1b[3" + std::to_string(t) + "m";

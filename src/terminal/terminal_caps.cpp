@@ -171,6 +171,32 @@ constexpr int kPcPalette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000
                                 0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
                                 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
+// A direct colour's string. Direct-colour descriptions take values below 8 as palette
+// colours (xterm-direct sends 0 as SGR 30, the theme's black, not the PC's): black is
+// then spelt as the description spells every other RGB value, with its three parts 0.
+std::string direct_colour(const std::string& format, int rgb) {
+  constexpr int kPaletteValues = 8;
+  if (rgb >= kPaletteValues) return expand(format, rgb);
+  // The description's form for any RGB value, as the text around its three parts.
+  auto spelt = [&format](int value, int red, int green, int blue, std::string& pattern) {
+    const std::string s = expand(format, value);
+    const std::vector<DigitRun> runs = digit_runs(s);
+    if (runs.size() < 3) return false;
+    const DigitRun* parts = &runs[runs.size() - 3];
+    if (parts[0].value != red || parts[1].value != green || parts[2].value != blue) return false;
+    pattern = s.substr(0, parts[0].begin) + "0" + s.substr(parts[0].end, parts[1].begin - parts[0].end) +
+              "0" + s.substr(parts[1].end, parts[2].begin - parts[1].end) + "0" +
+              s.substr(parts[2].end);
+    return true;
+  };
+  std::string black, check;
+  if (spelt(0x0A0B0C, 10, 11, 12, black) && spelt(0x123456, 0x12, 0x34, 0x56, check) &&
+      black == check) {
+    return black;
+  }
+  return expand(format, rgb);
+}
+
 void read_colours(TerminalCaps& caps) {
   const int colours = number_cap("colors");
   const std::string setaf = string_cap("setaf"), setab = string_cap("setab");
@@ -180,8 +206,8 @@ void read_colours(TerminalCaps& caps) {
     if (direct) {
       caps.depth = ColourDepth::kSixteen;
       for (int t = 0; t < 16; ++t) {
-        caps.foreground[t] = expand(setaf, pc_palette_rgb(t));
-        caps.background[t] = expand(setab, pc_palette_rgb(t));
+        caps.foreground[t] = direct_colour(setaf, pc_palette_rgb(t));
+        caps.background[t] = direct_colour(setab, pc_palette_rgb(t));
       }
     } else if (colours < 16 && sets_standard_sgr_colours(setaf, setab)) {
       // Every terminal that takes SGR 30-37 takes 90-97 for the bright colours.
@@ -230,7 +256,7 @@ bool all_joinable(const TerminalCaps& caps) {
                     : caps.depth == ColourDepth::kEightBold ? 8
                                                             : 0;
   for (int t = 0; t < named; ++t) {
-    if (!is_sgr(caps.foreground[t]) || (t < 8 && !is_sgr(caps.background[t]))) return false;
+    if (!is_sgr(caps.foreground[t]) || !is_sgr(caps.background[t])) return false;
   }
   return true;
 }
@@ -378,11 +404,19 @@ std::optional<TerminalCaps> read_terminal_caps(const std::string& term, int fd, 
   caps.bold = string_cap("bold");
   caps.blink = string_cap("blink");
   caps.reverse = string_cap("rev");
+  // Standout is reverse video on the terminals that have it but no rev (vt100-nav, h19,
+  // hp).
+  if (caps.reverse.empty()) caps.reverse = string_cap("smso");
   read_colours(caps);
   caps.joinable_sgr = all_joinable(caps);
 
   caps.utf8 = utf8;
   read_alt_charset(caps);
+  if (!utf8) {
+    caps.glyphs = make_glyph_set(locale_bytes(),
+                                 caps.enter_alt_charset.empty() ? nullptr : &caps.alt_charset,
+                                 caps.depth == ColourDepth::kSixteen || !caps.reverse.empty());
+  }
 
   caps.keypad_on = string_cap("smkx");
   caps.keypad_off = string_cap("rmkx");

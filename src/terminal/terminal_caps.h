@@ -29,6 +29,7 @@
 
 #include "screen/console_cells.h"
 #include "terminal/cell_style.h"
+#include "terminal/glyph_set.h"
 
 namespace pagorin {
 
@@ -94,10 +95,12 @@ struct TerminalCaps {
   // --- Attributes and colours ------------------------------------------------------
   ColourDepth depth = ColourDepth::kMonochrome;
   std::string attributes_off;  // sgr0
-  std::string bold, blink, reverse;
+  std::string bold, blink;
+  std::string reverse;  // rev, or standout (smso) where the description has no rev
   // The strings for terminal colours 0 to 15 (cell_style's numbers): setaf/setab
   // expanded, SGR 90-97/100-107 for a widened description, or the PC palette's RGB
-  // values on a direct-colour one. Backgrounds 8 to 15 are never used.
+  // values on a direct-colour one (black too, where its setaf would take small values
+  // for palette colours). Backgrounds 8 to 15 serve only a blank in swapped colours.
   std::array<std::string, 16> foreground{};
   std::array<std::string, 16> background{};
   // Every attribute and colour string above is ESC [ params m, so that several of them
@@ -105,7 +108,9 @@ struct TerminalCaps {
   bool joinable_sgr = false;
 
   // --- Glyphs ----------------------------------------------------------------------
-  bool utf8 = true;                // cells go out as UTF-8 glyphs; otherwise line drawing + ASCII
+  bool utf8 = true;  // cells go out as UTF-8 glyphs; otherwise as `glyphs` says
+  // Where the locale is not UTF-8: how each glyph goes out in the locale's character set.
+  GlyphSet glyphs = make_glyph_set(ascii_bytes(), nullptr, false);
   std::string enter_alt_charset;   // smacs
   std::string exit_alt_charset;    // rmacs
   std::string enable_alt_charset;  // enacs
@@ -126,7 +131,8 @@ struct TerminalCaps {
   std::vector<std::pair<std::string, Key>> key_strings;
 };
 
-// Reads the description of `term` for the terminal on `fd`. Returns the caps, or
+// Reads the description of `term` for the terminal on `fd`. Where `utf8` is false, the
+// glyphs are those of the locale's character set (glyph_set.h). Returns the caps, or
 // nothing with `failure` set to the one line that says why the terminal cannot be used
 // (a type that is not known, a hard-copy terminal, no database, too few files, or a
 // description that cannot place the cursor).

@@ -215,7 +215,8 @@ void TerminalDevice::draw() {
     s.notice_rows = static_cast<int>(notice.size());
     s.shown_valid = false;
   } else {
-    render_frame(s.shown_valid ? &s.shown : nullptr, s.wanted, s.caps, s.out);
+    render_frame(s.shown_valid ? &s.shown : nullptr, s.wanted, s.caps, s.out,
+                 ScreenSize{s.width, s.height});
     s.notice_rows = 0;
   }
   // Until the write is through the terminal shows nothing known: if it is cut short,
