@@ -233,8 +233,8 @@ void Painter::set_style(const Cell& cell, bool swapped) {
   if (swapped) {
     if (caps_.depth == ColourDepth::kSixteen) {
       // The cell's foreground, bright ones too, as the background.
-      const CellStyle plain = cell_style(Cell{cell.byte, static_cast<uint8_t>(cell.fg % 16), cell.bg},
-                                         caps_.depth);
+      const CellStyle plain =
+          cell_style(Cell{cell.byte, static_cast<uint8_t>(cell.fg % 16), cell.bg}, caps_.depth);
       want.fg = plain.bg;
       want.bg = plain.fg;
       want.blink = false;
@@ -527,8 +527,8 @@ int text_rows_moved(const Frame& shown, const Frame& next) {
 
 }  // namespace
 
-void render_frame(const Frame* shown, const Frame& next, const TerminalCaps& caps,
-                  std::string& out, const ScreenSize& size) {
+void render_frame(const Frame* shown, const Frame& next, const TerminalCaps& caps, std::string& out,
+                  const ScreenSize& size) {
   Painter painter(caps, size, out);
   // What each row of the terminal shows now: a row of `shown`, or nothing known.
   std::array<const CellRow*, kScreenRows> on_screen{};

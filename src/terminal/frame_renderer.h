@@ -52,8 +52,8 @@ struct ScreenSize {
 // Appends to `out` what turns a terminal showing `shown` into one showing `next`. With
 // no shown frame (the first frame, after a resize or a continue, or after a notice) the
 // screen is cleared and every cell is written. No cell outside the console changes.
-void render_frame(const Frame* shown, const Frame& next, const TerminalCaps& caps,
-                  std::string& out, const ScreenSize& size = ScreenSize{});
+void render_frame(const Frame* shown, const Frame& next, const TerminalCaps& caps, std::string& out,
+                  const ScreenSize& size = ScreenSize{});
 
 // What the program sends once it has the terminal, before the first frame: it undoes
 // what an earlier program may have left (scroll region, insert mode, autowrap off,

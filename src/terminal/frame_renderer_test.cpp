@@ -300,6 +300,77 @@ TEST(FrameRenderer, GlyphsAndColoursForEachKindOfTerminal) {
   for (const Case& c : cases) EXPECT_EQ(render(&a, c.next, c.caps), c.want) << c.name;
 }
 
+// A maximised terminal is larger than the console, which stands at its top left: the
+// moves that shift whole rows of the terminal are mended where they reach outside it.
+TEST(FrameRenderer, OnALargerTerminalNoMoveChangesACellOutsideTheConsole) {
+  std::string digits;
+  for (int i = 0; i < 8; ++i) digits += "0123456789";
+  Frame full = blank(), full_left = blank(), full_right = blank();
+  put(full, 2, 1, digits, 7, 1);
+  put(full_left, 2, 1, digits.substr(1) + "x", 7, 1);
+  put(full_right, 2, 1, "y" + digits.substr(0, 79), 7, 1);
+  const Frame a = lettered();
+  const Frame down = moved_up(a, "new");
+  Frame up = a;
+  for (int r = kScreenRows; r > 2; --r) up.cells[r - 1] = a.cells[r - 2];
+  up.cells[1] = CellRow{};
+  put(up, 2, 1, "top");
+  struct Case {
+    const char* name;
+    TerminalCaps caps;
+    ScreenSize size;
+    const Frame &shown, &next;
+    std::string want;
+  };
+  const ScreenSize wide{100, 30}, tall{80, 30};
+  const Case cases[] = {
+      // The cell that Right pulls in at column 100 is pushed out again by an insert at
+      // column 81, with the pen reset.
+      {"Right, wider", xterm_like(), wide, full, full_left,
+       "\n\x1b[P\x1b[79C\x1b[0;37;44mx\x1b(B\x1b[m\x1b[1@\x1b[1;1H"},
+      // The cell that Left pushes into column 81 is deleted there.
+      {"Left, wider", xterm_like(), wide, full, full_right,
+       "\n\x1b[1@\x1b[0;37;44my\x1b(B\x1b[m\x1b[79C\x1b[P\x1b[1;1H"},
+      {"Right, as wide as the console", xterm_like(), tall, full, full_left,
+       "\n\x1b[P\x1b[79C\x1b[0;37;44mx\x1b[1;1H"},
+      // A scroll brings in a line across the whole terminal: in default colours.
+      {"Down by region, wider", xterm_like(), wide, a, down,
+       "\r\x1b(B\x1b[m\n\x1b[0;37;40mnew" + spaces(77) + "\b"},
+      // Without a region, Up inserts a line at row 2, which pushes row 25 into row 26:
+      // it is deleted there. After a line is inserted the cursor's column is not known.
+      {"Up by lines, taller", ansi_like(), tall, a, up,
+       "\x1b[2;1H\x1b[0;10m\x1b[L\x1b[2;1H\x1b[0;10m\x1b[37m\x1b[40mtop" + spaces(77) +
+           "\x1b[0;10m\x1b[26;1H\x1b[M\x1b[25;80H"},
+      {"Down by lines, taller", ansi_like(), tall, a, down,
+       "\x1b[2;1H\x1b[0;10m\x1b[M\x1b[25;1H\x1b[0;10m\x1b[37m\x1b[40mnew" + spaces(77) +
+           "\x1b[25;80H"},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    render_frame(&c.shown, c.next, c.caps, out, c.size);
+    EXPECT_EQ(out, c.want) << c.name;
+  }
+}
+
+// Where the locale is not UTF-8 the full block, the bar's own cell, goes out as a blank
+// in swapped colours: the block's colour, a bright one too, as the background.
+TEST(FrameRenderer, TheFullBlockIsABlankInSwappedColours) {
+  TerminalCaps colour = xterm_like();
+  colour.utf8 = false;
+  colour.glyphs = make_glyph_set(ascii_bytes(), &colour.alt_charset, true);
+  TerminalCaps mono = colour;
+  mono.depth = ColourDepth::kMonochrome;
+  const Frame a = blank();
+  Frame bar = a;
+  put(bar, 1, 1, "\xdb\xdb", 15, 1);
+  put(bar, 1, 3, "A", 15, 1);
+  put(bar, 1, 4, "\xdb", 0, 7);
+  EXPECT_EQ(render(&a, bar, colour), "\x1b[0;34;107m  \x1b[97;44mA\x1b[37;40m \r");
+  // Monochrome shows a cell on a background other than black reversed: the block is
+  // then dark, as a blank that is not reversed.
+  EXPECT_EQ(render(&a, bar, mono), "\x1b[0m  \x1b[7mA\x1b[0m \r");
+}
+
 TEST(FrameRenderer, TheCursorRestsAtTheConsolesCursorOrParkedBottomRight) {
   const Frame a = blank(1, 1);
   const Frame pending = blank(25, 81);  // past column 80: shown in column 80

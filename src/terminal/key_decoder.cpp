@@ -120,6 +120,48 @@ std::size_t csi_length(std::string_view bytes) {
   return 0;
 }
 
+// The numbers of a control sequence's parameters: groups cut by ';', each of
+// sub-parameters cut by ':', 0 where one is left out. Empty when a byte is neither.
+std::vector<std::vector<int>> csi_parameters(std::string_view sequence) {
+  std::vector<std::vector<int>> groups(1, std::vector<int>(1, 0));
+  constexpr int kLargest = 0x110000;  // beyond every code point
+  for (std::size_t i = 2; i + 1 < sequence.size(); ++i) {
+    const char c = sequence[i];
+    if (c >= '0' && c <= '9') {
+      int& n = groups.back().back();
+      n = std::min(n * 10 + (c - '0'), kLargest);
+    } else if (c == ';') {
+      groups.emplace_back(1, 0);
+    } else if (c == ':') {
+      groups.back().push_back(0);
+    } else {
+      return {};
+    }
+  }
+  return groups;
+}
+
+// kitty's keyboard protocol, which an earlier program may have left on: a key as
+// ESC [ code ; modifiers u, or the legacy forms of the function keys with modifiers
+// (ESC [ 1 ; modifiers A). The modifiers are one more than a bit mask; a sub-parameter
+// after them is the event: 1 a press, 2 a repeat, 3 a release.
+constexpr int kShift = 1, kAlt = 2, kCtrl = 4, kLocks = 64 | 128;  // Caps Lock, Num Lock
+constexpr int kRelease = 3;
+// The codes of the keys kitty names by number (its "functional" keys).
+constexpr int kEscapeCode = 27, kEnterCode = 13, kTabCode = 9, kBackspaceCode = 127;
+constexpr int kFirstModifierCode = 57441, kLastModifierCode = 57452;  // Shift ... Meta
+struct KittyKey {
+  int code;
+  const char* legacy;  // the same key without modifiers, as the table above has it
+};
+const KittyKey kKittyKeys[] = {
+    {57399, "Op"},  {57400, "Oq"},  {57401, "Or"}, {57402, "Os"}, {57403, "Ot"},
+    {57404, "Ou"},  {57405, "Ov"},  {57406, "Ow"}, {57407, "Ox"}, {57408, "Oy"},
+    {57414, "OM"},  {57417, "[D"},  {57418, "[C"}, {57419, "[A"}, {57420, "[B"},
+    {57421, "[5~"}, {57422, "[6~"}, {57423, "[H"}, {57424, "[F"}, {57425, "[2~"},
+    {57426, "[3~"},
+};
+
 // How far the start of a control sequence goes that never got its final byte.
 std::size_t unfinished_csi_length(std::string_view bytes) {
   std::size_t i = 2;
@@ -139,7 +181,13 @@ KeyDecoder::KeyDecoder(bool utf8) : utf8_(utf8) {
 }
 
 void KeyDecoder::add_sequence(std::string_view bytes, const Key& key) {
-  if (bytes.size() < 2 || bytes[0] != kEscape) return;  // only escape sequences are keys
+  // Any string but Esc alone, which is the Esc key, and a printable character alone,
+  // which stays that character: also a control character (adm3a's Down is a line feed,
+  // dm1520's Right is the quit character) or a two-byte sequence (vt52's ESC A).
+  if (bytes.empty() || bytes == std::string_view(&kEscape, 1)) return;
+  if (bytes.size() == 1 && static_cast<unsigned char>(bytes[0]) >= ' ' && bytes[0] != kDelete) {
+    return;
+  }
   for (Sequence& s : sequences_) {
     if (s.bytes == bytes) {
       s.key = key;
@@ -154,7 +202,93 @@ std::span<const DescribedKey> described_keys() { return kDescribedKeys; }
 DecodedKey KeyDecoder::decode(std::string_view bytes, bool complete, bool chords) const {
   if (bytes.empty()) return {};
   if (bytes[0] == kEscape) return decode_escape(bytes, complete, chords);
+  // A key that the description names by other bytes than an Esc (a control character).
+  const Match m = longest_match(bytes);
+  if (m.longer_possible && !complete) return {};
+  if (m.sequence != nullptr) return {true, m.sequence->key, m.sequence->bytes.size()};
   return decode_character(bytes, complete);
+}
+
+KeyDecoder::Match KeyDecoder::longest_match(std::string_view bytes) const {
+  Match m;
+  for (const Sequence& s : sequences_) {
+    if (bytes.starts_with(s.bytes)) {
+      if (m.sequence == nullptr || s.bytes.size() > m.sequence->bytes.size()) m.sequence = &s;
+    } else if (s.bytes.starts_with(bytes)) {
+      m.longer_possible = true;
+    }
+  }
+  return m;
+}
+
+DecodedKey KeyDecoder::decode_kitty(std::string_view sequence) const {
+  const std::vector<std::vector<int>> p = csi_parameters(sequence);
+  if (p.empty() || p.size() > 3) return {};
+  const char final_byte = sequence.back();
+  const int modifiers = p.size() > 1 ? std::max(p[1][0] - 1, 0) & ~kLocks : 0;
+  const int event = p.size() > 1 && p[1].size() > 1 ? p[1][1] : 1;
+  DecodedKey decoded{true, key::kUnused, sequence.size()};
+  if (event == kRelease) {
+    decoded.press = false;  // only presses are keys
+    return decoded;
+  }
+  const int code = p[0][0];
+  std::string legacy;
+  if (final_byte == 'u') {
+    if (code >= kFirstModifierCode && code <= kLastModifierCode) {
+      decoded.press_only = true;  // Shift, Ctrl or Alt alone: a press, no key
+      return decoded;
+    }
+    if ((modifiers & ~kShift) == kCtrl && code >= 'a' && code <= 'z') {
+      // Ctrl and a letter is its control character, so that Ctrl-C still stops the run.
+      decoded.key = Key(1, static_cast<char>(code & 0x1f));
+      return decoded;
+    }
+    if ((modifiers & ~kShift) == kCtrl && code == '\\') {
+      decoded.key = Key(1, '\x1c');
+      return decoded;
+    }
+    if ((modifiers & ~kShift) != 0) return decoded;  // a chord: one unused key
+    switch (code) {
+      case kEscapeCode:
+        decoded.key = modifiers == 0 ? key::kEsc : key::kUnused;
+        return decoded;
+      case kEnterCode:
+        decoded.key = Key(1, '\r');
+        return decoded;
+      case kTabCode:
+        decoded.key = Key(1, '\t');
+        return decoded;
+      case kBackspaceCode:
+        decoded.key = Key(1, kBackspace);
+        return decoded;
+      default:
+        break;
+    }
+    for (const KittyKey& k : kKittyKeys) {
+      if (k.code == code) legacy = k.legacy;
+    }
+    if (legacy.empty()) {
+      // A character key, reported as its code point (the shifted one when given).
+      const int shown = modifiers == kShift && p[0].size() > 1 && p[0][1] > 0 ? p[0][1] : code;
+      if (shown >= ' ' && shown != kBackspaceCode) {
+        decoded.key = Key(1, static_cast<char>(cp437_from_unicode(static_cast<char32_t>(shown))));
+      }
+      return decoded;
+    }
+  } else if (final_byte == '~') {
+    legacy = "\x1b[" + std::to_string(code) + "~";
+  } else if (code <= 1) {
+    legacy = std::string("\x1b[") + final_byte;  // ESC [ 1 ; m A and kitty's ESC [ P for F1
+  }
+  if (legacy.empty() || modifiers != 0) return decoded;
+  for (const Sequence& s : sequences_) {
+    if (s.bytes == legacy) decoded.key = s.key;
+  }
+  if (final_byte == 'P' || final_byte == 'Q' || final_byte == 'S') {
+    decoded.key = final_byte == 'P' ? key::kF1 : key::kUnused;  // kitty's F1, F2 and F4
+  }
+  return decoded;
 }
 
 DecodedKey KeyDecoder::decode_character(std::string_view bytes, bool complete) const {
@@ -171,20 +305,15 @@ DecodedKey KeyDecoder::decode_character(std::string_view bytes, bool complete) c
 DecodedKey KeyDecoder::decode_escape(std::string_view bytes, bool complete, bool chords) const {
   // The longest known sequence that the bytes begin with; and whether more bytes could
   // still make a longer known one.
-  const Sequence* match = nullptr;
-  bool longer_possible = false;
-  for (const Sequence& s : sequences_) {
-    if (bytes.starts_with(s.bytes)) {
-      if (match == nullptr || s.bytes.size() > match->bytes.size()) match = &s;
-    } else if (s.bytes.starts_with(bytes)) {
-      longer_possible = true;
-    }
-  }
-  if (longer_possible && !complete) return {};
-  if (match != nullptr) return {true, match->key, match->bytes.size()};
+  const Match m = longest_match(bytes);
+  if (m.longer_possible && !complete) return {};
+  if (m.sequence != nullptr) return {true, m.sequence->key, m.sequence->bytes.size()};
 
   if (bytes.size() >= 2 && bytes[1] == '[') {
     if (const std::size_t length = csi_length(bytes); length > 0) {
+      if (const DecodedKey kitty = decode_kitty(bytes.substr(0, length)); kitty.found) {
+        return kitty;
+      }
       return {true, key::kUnused, length};  // a control sequence nobody here knows
     }
     if (!complete) return {};

@@ -15,6 +15,11 @@
 //   piled up while the viewer was busy an Esc is an Esc, so an exit the user asked for
 //   is never swallowed.
 // - Backspace (127 or 8) is character 8, Enter is character 13.
+// - Every key string of the description counts, also one that does not begin with Esc
+//   (a control character: adm3a's Down is a line feed): it wins over a character.
+// - kitty's keyboard protocol (ESC [ 27 u for Esc, and its forms with modifiers and
+//   events), which an earlier program may have left on, is decoded: its releases are
+//   no key, Ctrl and a letter is that letter's control character.
 #pragma once
 
 #include <cstddef>
@@ -33,6 +38,11 @@ struct DecodedKey {
   bool found = false;
   Key key;
   std::size_t length = 0;  // bytes taken
+  // False for a key's release (kitty's protocol reports those too): the bytes are taken,
+  // and they are no key and no press.
+  bool press = true;
+  // A press of Shift, Ctrl or Alt alone: it counts as a press, and delivers no key.
+  bool press_only = false;
 };
 
 // A key a terminal description may name (terminfo's capability, such as "kf1"), and the
@@ -62,6 +72,12 @@ class KeyDecoder {
     std::string bytes;
     Key key;
   };
+  struct Match {
+    const Sequence* sequence = nullptr;  // the longest that the bytes begin with
+    bool longer_possible = false;        // more bytes could still make a longer one
+  };
+  Match longest_match(std::string_view bytes) const;
+  DecodedKey decode_kitty(std::string_view sequence) const;
   DecodedKey decode_escape(std::string_view bytes, bool complete, bool chords) const;
   DecodedKey decode_character(std::string_view bytes, bool complete) const;
 

@@ -228,3 +228,115 @@ TEST(KeyDecoder, TheDescriptionsOwnSequencesWin) {
 
 }  // namespace
 }  // namespace pagorin
+
+namespace pagorin {
+namespace {
+
+using namespace key;
+
+// Keys as wy50, adm3a, tvi950, vt52 and dm1520 name them: control characters and
+// two-byte sequences, which the decoder knows only from the description.
+TEST(KeyDecoder, KeysThatDescriptionsNameWithoutAnEscapeSequence) {
+  struct Described {
+    const char* terminal;
+    std::vector<std::pair<std::string, Key>> keys;
+    std::string typed;
+    std::vector<Key> want;
+  };
+  const Described cases[] = {
+      {"wy50",
+       {{"\n", kDown}, {"\x0c", kRight}, {"\x0b", kUp}, {"\b", kLeft}, {"\x01@\r", kF1}},
+       "\n\x0c\x0b\b\x01@\r",
+       {kDown, kRight, kUp, kLeft, kF1}},
+      {"tvi950", {{"\x16", kDown}, {"\x1e", kHome}}, "\x16\x1e", {kDown, kHome}},
+      {"vt52",
+       {{"\x1b"
+         "A",
+         kUp},
+        {"\x1b"
+         "B",
+         kDown},
+        {"\x1bP", kF1}},
+       "\x1b"
+       "A\x1b"
+       "B\x1bP",
+       {kUp, kDown, kF1}},
+      {"dm1520",
+       {{"\x1c", kRight}, {"\x1f", kUp}, {"\x19", kHome}},
+       "\x1c\x1f\x19",
+       {kRight, kUp, kHome}},
+      // The start of a longer key, alone, is the character it is.
+      {"wy50 ^A alone", {{"\x01@\r", kF1}}, "\x01", {Key(1, '\x01')}},
+      // A printable character stays itself, whatever a description says.
+      {"printable", {{"q", kDown}}, "q", {Key(1, 'q')}},
+  };
+  for (const Described& c : cases) {
+    KeyDecoder decoder(true);
+    for (const auto& [bytes, k] : c.keys) decoder.add_sequence(bytes, k);
+    EXPECT_EQ(keys_of(decoder, c.typed), c.want) << c.terminal;
+  }
+  // The start of a described key waits for the rest, as an escape sequence does.
+  KeyDecoder decoder(true);
+  decoder.add_sequence("\x01@\r", kF1);
+  EXPECT_FALSE(decoder.decode("\x01@", false, true).found);
+}
+
+TEST(KeyDecoder, KittysKeyboardProtocol) {
+  const KeyDecoder decoder(true);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    Key key;
+  };
+  const Case cases[] = {
+      {"Esc", "\x1b[27u", kEsc},
+      {"Esc, no modifiers", "\x1b[27;1u", kEsc},
+      {"Esc, a press event", "\x1b[27;1:1u", kEsc},
+      {"Esc with Num Lock on", "\x1b[27;129u", kEsc},
+      {"Shift+Esc", "\x1b[27;2u", kUnused},
+      {"Enter", "\x1b[13u", Key(1, '\r')},
+      {"Backspace", "\x1b[127u", Key(1, '\b')},
+      {"Ctrl+C", "\x1b[99;5u", Key(1, '\x03')},
+      {"Ctrl+\\", "\x1b[92;5u", Key(1, '\x1c')},
+      {"Alt+x", "\x1b[120;3u", kUnused},
+      {"a letter", "\x1b[97u", Key(1, 'a')},
+      {"Shift and a letter", "\x1b[97:65;2u", Key(1, 'A')},
+      {"F1", "\x1b[P", kF1},
+      {"F1 with no modifiers", "\x1b[1;1P", kF1},
+      {"Ctrl+F1", "\x1b[1;5P", kUnused},
+      {"F2", "\x1b[Q", kUnused},
+      {"Up, a repeat", "\x1b[1;1:2A", kUp},
+      {"PgDn", "\x1b[6;1~", kPgDn},
+      {"keypad Down", "\x1b[57420u", kDown},
+  };
+  for (const Case& c : cases) {
+    const DecodedKey k = decoder.decode(c.bytes, true, true);
+    EXPECT_TRUE(k.found && k.press && !k.press_only) << c.what;
+    EXPECT_EQ(k.key, c.key) << c.what;
+    EXPECT_EQ(k.length, c.bytes.size()) << c.what;
+  }
+  // A release is taken whole and is no key; Shift alone is a press without a key.
+  const DecodedKey release = decoder.decode("\x1b[27;1:3u", true, true);
+  EXPECT_TRUE(release.found && !release.press);
+  EXPECT_EQ(release.length, 9u);
+  EXPECT_FALSE(decoder.decode("\x1b[1;1:3B", true, true).press);
+  const DecodedKey shift = decoder.decode("\x1b[57441u", true, true);
+  EXPECT_TRUE(shift.found && shift.press && shift.press_only);
+}
+
+// The decoder looks at the bytes it is given and no further: a sequence cut short at the
+// end of a buffer is not completed by whatever lies after it in memory.
+TEST(KeyDecoder, ASequenceCutShortIsReadNoFurtherThanItsBytes) {
+  const KeyDecoder decoder(true);
+  for (const std::string whole : {"\x1b[6~", "\x1b[6$", "\x1b[27u", "\x1b[1;5A"}) {
+    for (std::size_t cut = 2; cut < whole.size(); ++cut) {
+      const DecodedKey k = decoder.decode(std::string_view(whole.data(), cut), true, false);
+      EXPECT_TRUE(k.found) << cut;
+      EXPECT_LE(k.length, cut) << "of " << whole.size() - 1 << " bytes, cut at " << cut;
+      EXPECT_NE(k.key, kPgDn);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pagorin

@@ -184,9 +184,9 @@ std::string direct_colour(const std::string& format, int rgb) {
     if (runs.size() < 3) return false;
     const DigitRun* parts = &runs[runs.size() - 3];
     if (parts[0].value != red || parts[1].value != green || parts[2].value != blue) return false;
-    pattern = s.substr(0, parts[0].begin) + "0" + s.substr(parts[0].end, parts[1].begin - parts[0].end) +
-              "0" + s.substr(parts[1].end, parts[2].begin - parts[1].end) + "0" +
-              s.substr(parts[2].end);
+    pattern = s.substr(0, parts[0].begin) + "0" +
+              s.substr(parts[0].end, parts[1].begin - parts[0].end) + "0" +
+              s.substr(parts[1].end, parts[2].begin - parts[1].end) + "0" + s.substr(parts[2].end);
     return true;
   };
   std::string black, check;
@@ -413,9 +413,9 @@ std::optional<TerminalCaps> read_terminal_caps(const std::string& term, int fd, 
   caps.utf8 = utf8;
   read_alt_charset(caps);
   if (!utf8) {
-    caps.glyphs = make_glyph_set(locale_bytes(),
-                                 caps.enter_alt_charset.empty() ? nullptr : &caps.alt_charset,
-                                 caps.depth == ColourDepth::kSixteen || !caps.reverse.empty());
+    caps.glyphs =
+        make_glyph_set(locale_bytes(), caps.enter_alt_charset.empty() ? nullptr : &caps.alt_charset,
+                       caps.depth == ColourDepth::kSixteen || !caps.reverse.empty());
   }
 
   caps.keypad_on = string_cap("smkx");

@@ -77,7 +77,35 @@ TEST(TerminalCaps, DirectColourGetsThePcPalette) {
   EXPECT_EQ(caps.foreground[11], "\x1b[38:2::255:255:85m");  // yellow, PC colour 14
   EXPECT_EQ(caps.background[4], "\x1b[48:2::0:0:170m");      // blue, PC colour 1
   EXPECT_EQ(caps.foreground[3], "\x1b[38:2::170:85:0m");     // brown, PC colour 6
+  // Black is RGB too, not the palette's colour 0 (the theme's black).
+  EXPECT_EQ(caps.foreground[0], "\x1b[38:2::0:0:0m");
+  EXPECT_EQ(caps.background[0], "\x1b[48:2::0:0:0m");
   EXPECT_FALSE(caps.joinable_sgr);
+  const TerminalCaps semicolons = read("alacritty-direct");
+  EXPECT_EQ(semicolons.foreground[0], "\x1b[38;2;0;0;0m");
+  EXPECT_EQ(semicolons.background[1], "\x1b[48;2;170;0;0m");
+}
+
+TEST(TerminalCaps, StandoutWhereThereIsNoReverse) {
+  // Monochrome descriptions with standout and no rev still show reversed cells.
+  EXPECT_EQ(read("vt100-nav").reverse, "\x1b[7m");
+  EXPECT_EQ(read("h19").reverse, "\x1bp");
+  EXPECT_EQ(read("xterm").reverse, "\x1b[7m");  // rev itself where there is one
+}
+
+TEST(TerminalCaps, GlyphsInTheLocalesCharacterSet) {
+  // The tests run in the C locale: ASCII. The full block is a blank in swapped colours,
+  // lines come from the terminal's own set, the rest are ASCII stand-ins.
+  const TerminalCaps caps = read("xterm-256color", false);
+  EXPECT_EQ(caps.glyphs.way[219], GlyphWay::kSwappedBlank);
+  EXPECT_EQ(caps.glyphs.way[196], GlyphWay::kLineDrawing);
+  EXPECT_EQ(caps.glyphs.byte[196], 'q');
+  EXPECT_EQ(caps.glyphs.way[130], GlyphWay::kText);
+  EXPECT_EQ(caps.glyphs.byte[130], 'e');  // é
+  for (int b = 0; b < 256; ++b) {
+    EXPECT_LT(static_cast<unsigned char>(caps.glyphs.byte[b]), 0x80) << b;
+    EXPECT_GE(static_cast<unsigned char>(caps.glyphs.byte[b]), 0x20) << b;
+  }
 }
 
 TEST(TerminalCaps, LineDrawingWhereTheLocaleIsNotUtf8) {

@@ -117,9 +117,22 @@ bool terminal_size(int& height, int& width) {
 
 }  // namespace
 
+// The terminal's characters that raise a signal, each with its signal.
+struct SignalCharacter {
+  int index;  // into termios::c_cc
+  int signal;
+};
+constexpr SignalCharacter kSignalCharacters[] = {
+    {VINTR, SIGINT}, {VQUIT, SIGQUIT}, {VSUSP, SIGTSTP}};
+
 struct TerminalDevice::State {
   TerminalCaps caps;
   std::optional<KeyDecoder> decoder;
+  // The signal characters that reach the program as bytes: those the terminal sends in
+  // a key of its own (dm1520's Right is ^\, the quit character), which the tty must
+  // not take, and those kitty's keyboard protocol sends as sequences. Each raises its
+  // signal when it comes alone.
+  std::array<char, std::size(kSignalCharacters)> signal_bytes{};
   termios shell_modes{};
   termios program_modes{};
   bool have_modes = false;
@@ -183,6 +196,18 @@ TerminalDevice::TerminalDevice(bool utf8) : state_(std::make_unique<State>()) {
     modes.c_oflag &= static_cast<tcflag_t>(~(ONLCR | OCRNL | ONLRET | TABDLY));
     modes.c_cc[VMIN] = 1;
     modes.c_cc[VTIME] = 0;
+    // A key of the description's own that holds a signal character wins over the
+    // signal: the tty passes that character on, and it raises the signal only alone.
+    for (std::size_t i = 0; i < std::size(kSignalCharacters); ++i) {
+      const cc_t c = modes.c_cc[kSignalCharacters[i].index];
+      if (c == _POSIX_VDISABLE) continue;
+      s.signal_bytes[i] = static_cast<char>(c);
+      for (const auto& described : s.caps.key_strings) {
+        if (described.first.find(static_cast<char>(c)) != std::string::npos) {
+          modes.c_cc[kSignalCharacters[i].index] = _POSIX_VDISABLE;
+        }
+      }
+    }
     // Started in the background, the program is stopped here until brought forward.
     s.modes_applied = set_modes(modes);
   }
@@ -278,6 +303,20 @@ bool TerminalDevice::read_more(int timeout_ms) {
   return true;
 }
 
+// A signal character that reached the program as a key raises its signal, as the tty
+// would have. Whether it was one.
+bool TerminalDevice::raise_signal_of(const Key& key) {
+  if (key.size() != 1 || key[0] == '\0') return false;
+  const State& s = *state_;
+  for (std::size_t i = 0; i < std::size(kSignalCharacters); ++i) {
+    if (s.signal_bytes[i] == key[0]) {
+      ::raise(kSignalCharacters[i].signal);
+      return true;
+    }
+  }
+  return false;
+}
+
 int TerminalDevice::take_keys(std::deque<Key>& keys, std::size_t limit) {
   const KeyDecoder& decoder = *state_->decoder;
   int presses = 0;
@@ -298,6 +337,12 @@ int TerminalDevice::take_keys(std::deque<Key>& keys, std::size_t limit) {
     }
     std::memmove(input_.data(), input_.data() + decoded.length, input_length_ - decoded.length);
     input_length_ -= decoded.length;
+    if (!decoded.press) continue;
+    if (decoded.press_only) {
+      ++presses;
+      continue;
+    }
+    if (raise_signal_of(decoded.key)) break;  // seen by the next look at the signals
     keys.push_back(std::move(decoded.key));
     ++presses;
   }

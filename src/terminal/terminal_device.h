@@ -59,6 +59,7 @@ class TerminalDevice : public ConsoleDevice {
   void give_terminal_back();
   void take_terminal_again();
   int take_keys(std::deque<Key>& keys, std::size_t limit);
+  bool raise_signal_of(const Key& key);
   bool read_more(int timeout_ms);
   static void stop_from_elsewhere(void* device);
 

@@ -93,6 +93,16 @@ class Screen:
         return "\n".join("%2d|%s|" % (i + 1, self.row(i + 1)) for i in range(len(self.rows)))
 
 
+# What the VT100's line-drawing set shows for each letter, as tmux draws it.
+DEC_LINE_DRAWING = {
+    "j": "\u2518", "k": "\u2510", "l": "\u250c", "m": "\u2514", "n": "\u253c",
+    "q": "\u2500", "t": "\u251c", "u": "\u2524", "v": "\u2534", "w": "\u252c",
+    "x": "\u2502", "a": "\u2592", "0": "\u2588", "`": "\u25c6", "f": "\u00b0",
+    "g": "\u00b1", "~": "\u00b7", "y": "\u2264", "z": "\u2265", "{": "\u03c0",
+    "|": "\u2260", "}": "\u00a3",
+}
+
+
 def parse_capture(text, width, height):
     """Parses `capture-pane -p -e -N` output into rows of Cells.
 
@@ -102,6 +112,7 @@ def parse_capture(text, width, height):
     rows = []
     fg = bg = None
     bold = blink = False
+    line_drawing = False
     for line in text.split("\n")[:height]:
         cells = []
         i = 0
@@ -154,6 +165,12 @@ def parse_capture(text, width, height):
             if ch == "\x1b":  # other escapes (charset selection): skip two bytes
                 i += 2
                 continue
+            if ch in "\x0e\x0f":  # tmux marks its line-drawing cells with SO ... SI
+                line_drawing = ch == "\x0e"
+                i += 1
+                continue
+            if line_drawing:
+                ch = DEC_LINE_DRAWING.get(ch, ch)
             cells.append(Cell(ch, fg, bg, bold, blink))
             i += 1
         while len(cells) < width:
