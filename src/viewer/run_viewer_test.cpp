@@ -135,10 +135,10 @@ TEST_F(RunViewerTest, TheFirstScreenOfAFile) {
 }
 
 TEST_F(RunViewerTest, AFileThatTakesAWhileToCountShowsTheEchoesMeanwhile) {
-  // More blocks than the reader reads before it says it is taking a while, in fewer
+  // More blocks than a first count reads before it shows the console, in fewer
   // lines than the most that are counted.
   std::string big;
-  while (big.size() <= (LineReader::kLongReadBlocks + 1) * LineReader::kBlockSize) {
+  while (big.size() <= (kShowConsoleAtBlock + 1) * LineReader::kBlockSize) {
     big += "a line of a big file" + std::string(200, '.') + "\r\n";
   }
   write("big.txt", big);
