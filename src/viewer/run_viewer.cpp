@@ -32,8 +32,9 @@ class ReadingWatch {
   void show_console_first(bool yes) { show_console_ = yes; }
 
   void operator()(const ReadProgress& progress) {
-    if (progress.blocks_read == 1) pacer_.start();
-    const bool due = pacer_.due();
+    const bool first = progress.blocks_read == 1;
+    if (first) pacer_.start();
+    const bool due = !first && pacer_.due();
     if (show_console_ && (due || progress.blocks_read == kShowConsoleAtBlock)) {
       show_console_ = false;
       screen_.present();
