@@ -82,7 +82,7 @@ class NoticeTest(ProgressCase):
         self.assertEqual(again.row(1), echoes.row(1))
 
     def test_after_the_count_the_screen_is_that_of_a_file_counted_at_once(self):
-        p, _ = self.counting_pane(2 << 30)
+        p, _ = self.counting_pane()
         notice = p.wait_for(lambda s: figure(s.row(25)) is not None, timeout=WITHIN)
         self.assertIsNotNone(figure(notice.row(25)), notice.dump())
         counted = p.wait_for(lambda s: s.row(1).startswith("Line 1 of"), timeout=120)
