@@ -167,6 +167,7 @@ class KeyPressDevice : public ConsoleDevice {
   }
   void bell() override {}
   int take_input(std::deque<Key>&, std::size_t) override { return 0; }
+  void between_steps(const FileProgress*) override {}
   void end() override {}
   void write_plain(std::string_view) override {}
   bool plain_is_console() override { return false; }

@@ -82,7 +82,7 @@ void LineReader::open(const std::string& file_name) {
   fd_ = fd;
   next_ = end_ = buffer_.get();
   file_ended_ = false;
-  blocks_read_ = 0;
+  progress_ = ReadProgress{0, st.st_size > 0 ? static_cast<int64_t>(st.st_size) : -1, 0};
 }
 
 void LineReader::close() {
@@ -98,14 +98,21 @@ bool LineReader::fill() {
   long got;
   // A signal that ends the run is looked for before every block, so a huge file does not
   // hold it up; one that interrupts a read that blocks ends the read for good.
+  ++progress_.blocks_read;
   for (;;) {
-    act_on_pending_stop();  // Ctrl-Z: the terminal goes back, the count waits
+    if (between_blocks_) {
+      try {
+        between_blocks_(progress_);
+      } catch (...) {
+        close();
+        throw;
+      }
+    }
     if (const int signo = ending_signal(); signo != 0) {
       close();
       throw RunInterrupted{signo};
     }
-    if (++blocks_read_ == kLongReadBlocks && long_read_) long_read_();
-    got = input_.read(fd_, block, blocks_read_ == 1 ? kFirstBlockSize : kBlockSize);
+    got = input_.read(fd_, block, progress_.blocks_read == 1 ? kFirstBlockSize : kBlockSize);
     if (got >= 0 || errno != EINTR) break;
   }
   if (got < 0) {
@@ -115,6 +122,7 @@ bool LineReader::fill() {
   }
   next_ = block;
   end_ = block + got;
+  progress_.bytes_read += static_cast<uint64_t>(got);
   // A byte 26 in the block is found by the scan that reaches it (see end_file_at).
   if (got == 0) file_ended_ = true;
   return got > 0;

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,6 +38,13 @@ class FileInput {
 
 // read(2) and close(2) themselves.
 FileInput& system_file_input();
+
+// How far a pass over the file is, told before each block is read.
+struct ReadProgress {
+  uint64_t bytes_read = 0;  // in this pass, before the block about to be read
+  int64_t file_size = -1;   // as the file said when it was opened; -1 when it gives none
+  int blocks_read = 0;      // in this pass, the block about to be read included (1 first)
+};
 
 class LineReader {
  public:
@@ -75,11 +83,12 @@ class LineReader {
 
   bool is_open() const { return fd_ >= 0; }
 
-  // A read that takes a while: `notice` is called once in a pass over the file, before
-  // the reader reads block kLongReadBlocks (the file holds more than a few MiB), so that
-  // the caller can show what it has meanwhile. Empty to call nothing.
-  static constexpr int kLongReadBlocks = 8;
-  void on_long_read(std::function<void()> notice) { long_read_ = std::move(notice); }
+  // Called before every block is read, with how far the pass is: the caller shows a
+  // long pass's progress there and acts on what came meanwhile (Ctrl-Z stops the
+  // process in it, and the pass goes on from where it was once continued). Whatever it
+  // throws ends the pass, the file closed. Empty to call nothing.
+  using BetweenBlocks = std::function<void(const ReadProgress&)>;
+  void on_between_blocks(BetweenBlocks call) { between_blocks_ = std::move(call); }
 
  private:
   // Reads the next block; false at the end of the file.
@@ -100,8 +109,8 @@ class LineReader {
   const char* next_ = nullptr;  // the next unread byte of the block
   const char* end_ = nullptr;   // the end of the usable bytes of the block
   bool file_ended_ = false;     // nothing more will be read: physical end or byte 26
-  int blocks_read_ = 0;         // in this pass
-  std::function<void()> long_read_;
+  ReadProgress progress_;       // of this pass
+  BetweenBlocks between_blocks_;
 };
 
 }  // namespace pagorin

@@ -266,6 +266,47 @@ TEST(LineReader, AFailedReadClosesTheFileAndRaisesItsCode) {
   }
 }
 
+TEST(LineReader, TellsHowFarAPassIsBeforeEveryBlock) {
+  testing::TempDir dir;
+  // A first block, two full blocks and a part: four reads with bytes, then the end.
+  const std::size_t size = LineReader::kFirstBlockSize + 2 * LineReader::kBlockSize + 100;
+  const std::string path = dir.write("f.txt", std::string(size, 'a'));
+  LineReader reader;
+  std::vector<ReadProgress> told;
+  reader.on_between_blocks([&told](const ReadProgress& p) { told.push_back(p); });
+  const auto file_size = static_cast<int64_t>(size);
+  const uint64_t first = LineReader::kFirstBlockSize, block = LineReader::kBlockSize;
+  const std::vector<std::pair<uint64_t, int>> expected = {
+      {0, 1}, {first, 2}, {first + block, 3}, {first + 2 * block, 4}, {size, 5}};
+  for (int pass = 1; pass <= 2; ++pass) {  // each pass counts from the start again
+    told.clear();
+    reader.open(path);
+    EXPECT_EQ(reader.skip_lines(10), 1u);
+    reader.close();
+    ASSERT_EQ(told.size(), expected.size()) << "pass " << pass;
+    for (std::size_t i = 0; i < told.size(); ++i) {
+      EXPECT_EQ(told[i].bytes_read, expected[i].first) << "pass " << pass << ", call " << i;
+      EXPECT_EQ(told[i].blocks_read, expected[i].second) << "pass " << pass << ", call " << i;
+      EXPECT_EQ(told[i].file_size, file_size);
+    }
+  }
+}
+
+TEST(LineReader, WhatTheCallBetweenBlocksThrowsEndsThePassWithTheFileClosed) {
+  testing::TempDir dir;
+  const std::string path = dir.write("f.txt", std::string(3 * LineReader::kBlockSize, 'a'));
+  FailingInput input(0, 0);
+  LineReader reader(input);
+  reader.on_between_blocks([](const ReadProgress& p) {
+    if (p.blocks_read == 3) throw RunInterrupted{SIGINT};
+  });
+  reader.open(path);
+  EXPECT_THROW(reader.skip_lines(1), RunInterrupted);
+  EXPECT_EQ(input.reads(), 2) << "no block is read after the call threw";
+  EXPECT_FALSE(reader.is_open());
+  EXPECT_EQ(input.closed().size(), 1u);
+}
+
 TEST(LineReader, AReadInterruptedBeforeAnyByteIsMadeAgain) {
   testing::TempDir dir;
   const std::string path = dir.write("f.txt", "one\r\ntwo\r\n");

@@ -16,12 +16,6 @@ volatile sig_atomic_t g_ending_signal = 0;
 // Set by the handler whenever a byte went down the wake pipe: the pipe is read only
 // then, not on every turn of the key loop.
 volatile sig_atomic_t g_woken = 0;
-// Set by the handler on Ctrl-Z, cleared when the stop is acted on.
-volatile sig_atomic_t g_stop_pending = 0;
-// Set by the handler on any continue (after a stop of ours or one from elsewhere).
-volatile sig_atomic_t g_continue_pending = 0;
-StopAction g_stop_action = nullptr;
-void* g_stop_context = nullptr;
 int g_wake_pipe[2] = {-1, -1};
 // The role of each signal, worked out before any handler can run.
 SignalRole g_roles[kSignalSlots];
@@ -32,8 +26,6 @@ extern "C" void note_signal(int signo) {
       g_ending_signal == 0) {
     g_ending_signal = signo;
   }
-  if (signo == SIGTSTP) g_stop_pending = 1;
-  if (signo == SIGCONT) g_continue_pending = 1;
   const unsigned char byte = static_cast<unsigned char>(signo);
   g_woken = 1;
   [[maybe_unused]] ssize_t ignored = ::write(g_wake_pipe[1], &byte, 1);
@@ -116,11 +108,9 @@ PendingSignals take_signals() {
         case SignalRole::kContinue:
           pending.resized = true;
           pending.continued = true;
-          g_continue_pending = 0;
           break;
         case SignalRole::kStop:
           pending.stopped = true;
-          g_stop_pending = 0;
           break;
         default:
           break;
@@ -129,17 +119,6 @@ PendingSignals take_signals() {
   }
   pending.ending = g_ending_signal;
   return pending;
-}
-
-void set_stop_action(StopAction action, void* context) {
-  g_stop_action = action;
-  g_stop_context = context;
-}
-
-void act_on_pending_stop() {
-  if ((g_stop_pending != 0 || g_continue_pending != 0) && g_stop_action != nullptr) {
-    g_stop_action(g_stop_context);
-  }
 }
 
 void stop_until_continued() {

@@ -57,16 +57,9 @@ struct PendingSignals {
 PendingSignals take_signals();
 
 // Stops the process as Ctrl-Z would without our handler, and returns once continued.
+// Work that runs long outside the wait for a key (a pass over the file) asks the
+// terminal's owner between its steps to act on a pending stop (see ConsoleDevice), so
+// that Ctrl-Z acts at once there too.
 void stop_until_continued();
-
-// What the owner of the terminal does about Ctrl-Z: give the terminal back, stop, and
-// take it again once continued. Work that runs long outside the wait for a key (the
-// file reader, between blocks) calls act_on_pending_stop, so that a stop acts at once
-// there too and the work goes on from where it was when the process is continued.
-using StopAction = void (*)(void* context);
-void set_stop_action(StopAction action, void* context);
-// Runs the stop action when Ctrl-Z, or a continue after any stop, came and was not
-// acted on yet.
-void act_on_pending_stop();
 
 }  // namespace pagorin

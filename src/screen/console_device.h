@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <string_view>
 
@@ -14,6 +15,13 @@
 #include "screen/console_cells.h"
 
 namespace pagorin {
+
+// How far a long pass over the file is: the bytes read so far of the file's size.
+struct FileProgress {
+  uint64_t bytes_read = 0;
+  int64_t file_size = -1;  // -1 when the file gives none (it is read as a stream)
+  bool operator==(const FileProgress&) const = default;
+};
 
 class ConsoleDevice {
  public:
@@ -37,6 +45,16 @@ class ConsoleDevice {
   // does and returns the number of presses (one or more). Throws RunInterrupted when a
   // signal that ends the run arrives while waiting, or the terminal goes away.
   virtual int wait_input(std::deque<Key>& keys, std::size_t limit) = 0;
+
+  // Work that runs long outside the wait for a key (a pass over the file) calls this
+  // between its steps. The device acts on what came meanwhile, as take_input does, at
+  // once: Ctrl-Z gives the terminal back and returns once continued, a resize redraws.
+  // With `progress` it also shows how far the work is, in a notice drawn over the
+  // console: the notice comes back after a stop or a resize, and the next frame takes
+  // it down, the console untouched all along. Without, nothing new is drawn. When and
+  // how often to pass a progress is the caller's choice. Throws RunInterrupted when a
+  // signal has asked the run to end.
+  virtual void between_steps(const FileProgress* progress) = 0;
 
   // Gives the console back: the last frame stays visible, the cursor is shown where
   // the console's cursor stands. Safe to call more than once.

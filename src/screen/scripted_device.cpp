@@ -12,6 +12,11 @@ void ScriptedDevice::show(const CellGrid& cells, int cursor_row, int cursor_colu
   cursor_column_ = cursor_column;
 }
 
+void ScriptedDevice::between_steps(const FileProgress* progress) {
+  ++steps_;
+  if (progress != nullptr) progress_shown_.push_back({*progress, frames_.size()});
+}
+
 int ScriptedDevice::arrive(KeyBatch& batch) {
   if (batch.on_arrival) std::exchange(batch.on_arrival, nullptr)();
   for (Key& k : batch.keys) keyboard_.push_back(std::move(k));

@@ -37,6 +37,7 @@ class ScriptedDevice : public ConsoleDevice {
   void bell() override { ++bells_; }
   int take_input(std::deque<Key>& keys, std::size_t limit) override;
   int wait_input(std::deque<Key>& keys, std::size_t limit) override;
+  void between_steps(const FileProgress* progress) override;
   void end() override { ended_ = true; }
   void write_plain(std::string_view text) override { plain_output_ += text; }
   bool plain_is_console() override { return plain_is_console_; }
@@ -45,6 +46,14 @@ class ScriptedDevice : public ConsoleDevice {
   int plain_keys_waited() const { return plain_keys_waited_; }
 
   const std::vector<CellGrid>& frames() const { return frames_; }
+  // Every progress the device was asked to show, with the number of frames it had been
+  // shown by then; and how many times it was called between steps in all.
+  struct ShownProgress {
+    FileProgress progress;
+    std::size_t frames_before = 0;
+  };
+  const std::vector<ShownProgress>& progress_shown() const { return progress_shown_; }
+  int steps() const { return steps_; }
   int bells() const { return bells_; }
   int waits() const { return waits_; }
   bool ended() const { return ended_; }
@@ -61,6 +70,8 @@ class ScriptedDevice : public ConsoleDevice {
   std::size_t next_batch_ = 0;
   std::deque<Key> keyboard_;  // keys that arrived and were not taken yet
   std::vector<CellGrid> frames_;
+  std::vector<ShownProgress> progress_shown_;
+  int steps_ = 0;
   int bells_ = 0;
   int waits_ = 0;
   bool ended_ = false;

@@ -75,6 +75,10 @@ class TextScreen {
   void wait_for_input();
   // Hands the current frame to the device.
   void present();
+  // Between the steps of long work: passes the progress to show, or none, to the device,
+  // which acts on a stop or a resize meanwhile (ConsoleDevice::between_steps). The
+  // console does not change.
+  void between_steps(const FileProgress* progress) { device_.between_steps(progress); }
 
   const CellGrid& cells() const { return cells_; }
   // Puts back the cells of a rectangle (rows and columns from 1) from a saved grid.

@@ -14,10 +14,12 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "process/signals.h"
 #include "terminal/frame_renderer.h"
 #include "terminal/key_decoder.h"
+#include "terminal/progress_notice.h"
 #include "terminal/terminal_caps.h"
 #include "terminal/terminal_messages.h"
 
@@ -145,7 +147,11 @@ struct TerminalDevice::State {
   Frame shown;
   bool shown_valid = false;
   int notice_rows = 0;  // rows of the size notice on the terminal, 0 when none
-  std::string out;      // the bytes of one frame, kept to save allocations
+  // The progress of a long pass over the file, drawn over the console until the next
+  // frame; and whether the terminal shows it now.
+  std::optional<FileProgress> progress;
+  bool progress_drawn = false;
+  std::string out;  // the bytes of one frame, kept to save allocations
   bool terminal_gone = false;
 
   void send(std::string_view bytes) {
@@ -216,40 +222,57 @@ TerminalDevice::TerminalDevice(bool utf8) : state_(std::make_unique<State>()) {
     throw RunInterrupted{signo};
   }
   terminal_size(s.height, s.width);
-  set_stop_action(&TerminalDevice::stop_from_elsewhere, this);
   s.holding = true;
   s.send(opening_sequence(s.caps));
 }
 
-TerminalDevice::~TerminalDevice() {
-  set_stop_action(nullptr, nullptr);
-  end();
-}
+TerminalDevice::~TerminalDevice() { end(); }
 
 void TerminalDevice::show(const CellGrid& cells, int cursor_row, int cursor_column) {
   state_->wanted = Frame{cells, cursor_row, cursor_column};
+  state_->progress.reset();  // a new frame takes the progress notice down
   if (!ended_) draw();
+}
+
+void TerminalDevice::between_steps(const FileProgress* progress) {
+  handle_signals();
+  if (progress == nullptr || ended_) return;
+  state_->progress = *progress;
+  draw();
 }
 
 void TerminalDevice::draw() {
   State& s = *state_;
   s.out.clear();
+  // The progress notice goes over row 25 of the frame sent, never into the console's.
+  Frame with_notice;
+  const Frame* next = &s.wanted;
   if (s.too_small()) {
-    const std::vector<std::string> notice = size_notice(s.width, s.height);
+    std::vector<std::string> notice = size_notice(s.width, s.height);
+    if (s.progress && static_cast<int>(notice.size()) < s.height) {
+      notice.push_back(progress_notice_text(*s.progress, s.width));
+    }
     s.out = render_notice(notice, s.caps);
     s.notice_rows = static_cast<int>(notice.size());
     s.shown_valid = false;
   } else {
-    render_frame(s.shown_valid ? &s.shown : nullptr, s.wanted, s.caps, s.out,
+    if (s.progress) {
+      with_notice = s.wanted;
+      CellRow& last = with_notice.cells[kScreenRows - 1];
+      last = progress_notice_row(*s.progress, last);
+      next = &with_notice;
+    }
+    render_frame(s.shown_valid ? &s.shown : nullptr, *next, s.caps, s.out,
                  ScreenSize{s.width, s.height});
     s.notice_rows = 0;
   }
+  s.progress_drawn = s.progress.has_value();
   // Until the write is through the terminal shows nothing known: if it is cut short,
   // the next frame starts from nothing.
   s.shown_valid = false;
   s.send(s.out);
   if (s.notice_rows == 0 && !s.terminal_gone) {
-    s.shown = s.wanted;
+    s.shown = *next;
     s.shown_valid = true;
   }
 }
@@ -270,10 +293,6 @@ bool TerminalDevice::handle_signals() {
     input_arrived_together_ = false;
   }
   return disturbed;
-}
-
-void TerminalDevice::stop_from_elsewhere(void* device) {
-  static_cast<TerminalDevice*>(device)->handle_signals();
 }
 
 int TerminalDevice::take_input(std::deque<Key>& keys, std::size_t limit) {
@@ -391,6 +410,13 @@ void TerminalDevice::give_terminal_back() {
   s.holding = false;
   if (!in_foreground()) return;
   try {
+    if (s.progress_drawn) {
+      // The shell gets the terminal as the console stands, without the notice; it comes
+      // back when the program takes the terminal again.
+      const std::optional<FileProgress> kept = std::exchange(s.progress, std::nullopt);
+      draw();
+      s.progress = kept;
+    }
     s.send(closing_sequence(s.caps, s.notice_rows > 0 ? nullptr : &s.wanted, s.notice_rows));
   } catch (const RunInterrupted&) {
     // the run ends anyway; the modes below matter more

@@ -46,6 +46,7 @@ class TerminalDevice : public ConsoleDevice {
   void bell() override;
   int take_input(std::deque<Key>& keys, std::size_t limit) override;
   int wait_input(std::deque<Key>& keys, std::size_t limit) override;
+  void between_steps(const FileProgress* progress) override;
   void end() override;
   void write_plain(std::string_view text) override;
   bool plain_is_console() override;
@@ -61,7 +62,6 @@ class TerminalDevice : public ConsoleDevice {
   int take_keys(std::deque<Key>& keys, std::size_t limit);
   bool raise_signal_of(const Key& key);
   bool read_more(int timeout_ms);
-  static void stop_from_elsewhere(void* device);
 
   std::unique_ptr<State> state_;
   bool ended_ = false;

@@ -12,6 +12,7 @@
 #include "screen/text_screen.h"
 #include "screen/viewer_screen.h"
 #include "viewer/options.h"
+#include "viewer/progress_pacer.h"
 #include "viewer/usage_text.h"
 #include "viewer/viewer_state.h"
 
@@ -19,6 +20,34 @@ namespace pagorin {
 namespace {
 
 constexpr int kEndStep = 80;  // End moves this many columns right
+
+// Between the blocks of every pass over the file: a stop or a resize is acted on at once,
+// and a pass that goes on for a while shows its progress, as the pacer allows.
+class ReadingWatch {
+ public:
+  ReadingWatch(TextScreen& screen, const ProgressPacer::Now& now) : screen_(screen), pacer_(now) {}
+
+  // Whether the console still has to be shown before the next notice: before the first
+  // screen the device has been shown nothing.
+  void show_console_first(bool yes) { show_console_ = yes; }
+
+  void operator()(const ReadProgress& progress) {
+    const bool first = progress.blocks_read == 1;
+    if (first) pacer_.start();
+    const bool due = !first && pacer_.due();
+    if (show_console_ && (due || progress.blocks_read == kShowConsoleAtBlock)) {
+      show_console_ = false;
+      screen_.present();
+    }
+    const FileProgress shown{progress.bytes_read, progress.file_size};
+    screen_.between_steps(due ? &shown : nullptr);
+  }
+
+ private:
+  TextScreen& screen_;
+  ProgressPacer pacer_;
+  bool show_console_ = false;
+};
 
 // The run after start-up: keys until Esc. Returns the exit status.
 class KeyLoop {
@@ -98,10 +127,12 @@ class KeyLoop {
   TextScreen& screen_;
 };
 
-int view(const CommandText& command_line, TextScreen& screen) {
+int view(const CommandText& command_line, TextScreen& screen, const ProgressPacer::Now& now) {
   ViewerState state;
   PageWindow window;
+  ReadingWatch watch(screen, now);
   LineReader reader;
+  reader.on_between_blocks([&watch](const ReadProgress& progress) { watch(progress); });
 
   screen.clear_screen();
   screen.set_text_mode();
@@ -113,11 +144,9 @@ int view(const CommandText& command_line, TextScreen& screen) {
     state.line_count = 1;
     state.usage_mode = true;
   } else {
-    // Counting a large file takes a while: meanwhile the terminal shows the cleared
-    // screen and the echoes, not the shell's old text.
-    reader.on_long_read([&screen] { screen.present(); });
+    watch.show_console_first(true);
     load_document(state, window, reader);
-    reader.on_long_read(nullptr);
+    watch.show_console_first(false);
   }
   state.top_line = 1;
   state.left_column = 1;
@@ -128,9 +157,13 @@ int view(const CommandText& command_line, TextScreen& screen) {
 }  // namespace
 
 int run_viewer(const CommandText& command_line, TextScreen& screen) {
+  return run_viewer(command_line, screen, &ProgressPacer::Clock::now);
+}
+
+int run_viewer(const CommandText& command_line, TextScreen& screen, const ProgressPacer::Now& now) {
   // The error trap: armed before anything else, it catches every failure of the run.
   try {
-    return view(command_line, screen);
+    return view(command_line, screen, now);
   } catch (const ViewerError& error) {
     return report_failure(error.code(), screen);
   } catch (const std::bad_alloc&) {

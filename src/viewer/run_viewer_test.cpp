@@ -6,8 +6,10 @@
 #include <stdexcept>
 
 #include "document/line_reader.h"
+#include "screen/scripted_device.h"
 #include "screen/text_screen.h"
 #include "test_support.h"
+#include "viewer/command_text.h"
 #include "viewer/usage_text.h"
 
 namespace pagorin {
@@ -135,10 +137,10 @@ TEST_F(RunViewerTest, TheFirstScreenOfAFile) {
 }
 
 TEST_F(RunViewerTest, AFileThatTakesAWhileToCountShowsTheEchoesMeanwhile) {
-  // More blocks than the reader reads before it says it is taking a while, in fewer
+  // More blocks than a first count reads before it shows the console, in fewer
   // lines than the most that are counted.
   std::string big;
-  while (big.size() <= (LineReader::kLongReadBlocks + 1) * LineReader::kBlockSize) {
+  while (big.size() <= (kShowConsoleAtBlock + 1) * LineReader::kBlockSize) {
     big += "a line of a big file" + std::string(200, '.') + "\r\n";
   }
   write("big.txt", big);
@@ -151,6 +153,69 @@ TEST_F(RunViewerTest, AFileThatTakesAWhileToCountShowsTheEchoesMeanwhile) {
 
   write("small.txt", numbered_lines(30));
   EXPECT_EQ(run_script("/F14 /Osmall.txt", {{}}).frames.size(), 1u);  // no frame to spare
+}
+
+// A run on a clock that moves on by `step_ms` each time it is read: between two blocks
+// of the file, the time a slow disk would take.
+struct ClockedRun {
+  std::vector<ScriptedDevice::ShownProgress> progress;
+  std::vector<CellGrid> frames;
+  int steps = 0;
+};
+ClockedRun run_on_clock(const char* command_line, std::vector<KeyBatch> script, int step_ms) {
+  ScriptedDevice device(std::move(script));
+  TextScreen screen(device);
+  ProgressPacer::Clock::time_point now{};
+  try {
+    run_viewer(CommandText(command_line), screen,
+               [&now, step_ms] { return now += std::chrono::milliseconds(step_ms); });
+  } catch (const ScriptEnded&) {
+  }
+  return {device.progress_shown(), device.frames(), device.steps()};
+}
+
+TEST_F(RunViewerTest, APassThatTakesAWhileShowsItsProgressAndLeavesTheScreenAsItWas) {
+  // 4 MiB of bytes 0: one line (empty once they are dropped), read whole by the count,
+  // by the first page and by every reread; 33 blocks and the end a pass.
+  const std::size_t size = 4 << 20;
+  write("zeros.txt", std::string(size, '\0'));
+  const std::vector<KeyBatch> keys = one_by_one({key::kDown});
+  const ClockedRun slow = run_on_clock("/Ozeros.txt", keys, 100);
+  const ClockedRun quick = run_on_clock("/Ozeros.txt", keys, 0);
+
+  EXPECT_TRUE(quick.progress.empty()) << "a pass within the half second shows nothing";
+  ASSERT_EQ(slow.frames.size(), quick.frames.size());
+  for (std::size_t i = 0; i < slow.frames.size(); ++i) {
+    EXPECT_EQ(screen_dump(slow.frames[i]), screen_dump(quick.frames[i])) << "frame " << i;
+    EXPECT_EQ(slow.frames[i], quick.frames[i]) << "frame " << i << ": the colours";
+  }
+  EXPECT_EQ(slow.steps, quick.steps);
+  // Frames: the echoes, the first screen, the screen after Down. The count and the
+  // first page go before the first screen, the reread after Down before the last.
+  ASSERT_EQ(slow.frames.size(), 3u);
+  EXPECT_EQ(row_text(slow.frames[0], 1, 1, 9), "OZEROS.TX");
+  int before_first_screen = 0, after_down = 0;
+  uint64_t last_bytes = 0;
+  for (const ScriptedDevice::ShownProgress& shown : slow.progress) {
+    EXPECT_EQ(shown.progress.file_size, static_cast<int64_t>(size));
+    EXPECT_LE(shown.progress.bytes_read, size);
+    EXPECT_GE(shown.frames_before, 1u) << "a notice over a console never shown";
+    if (shown.frames_before == 1) ++before_first_screen;
+    if (shown.frames_before == 2) ++after_down;
+    EXPECT_NE(shown.progress.bytes_read, last_bytes) << "the figure did not move";
+    last_bytes = shown.progress.bytes_read;
+  }
+  // 100 ms a block: from the half second on, every third block.
+  EXPECT_EQ(before_first_screen, 2 * 10);
+  EXPECT_EQ(after_down, 10);
+}
+
+TEST_F(RunViewerTest, AFewBlocksShowNoProgressEvenOnASlowDisk) {
+  // Four blocks and the end at 100 ms each: within the half second.
+  write("f.txt", std::string(LineReader::kFirstBlockSize + 3 * LineReader::kBlockSize, 'a'));
+  const ClockedRun run = run_on_clock("/Of.txt", one_by_one({key::kPgDn}), 100);
+  EXPECT_TRUE(run.progress.empty());
+  EXPECT_EQ(run.steps, 3 * 5) << "the count, the first page, the reread after PgDn";
 }
 
 TEST_F(RunViewerTest, EchoRowsBelowAShortFileStayVisible) {
