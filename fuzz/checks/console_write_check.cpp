@@ -3,7 +3,7 @@
 
 #include "checks/byte_source.h"
 #include "checks/checks.h"
-#include "errors/viewer_error.h"
+#include "model/viewer_error.h"
 #include "reference/console_model.h"
 #include "screen/scripted_device.h"
 #include "screen/text_screen.h"

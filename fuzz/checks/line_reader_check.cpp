@@ -8,10 +8,10 @@
 
 #include "checks/checks.h"
 #include "document/line_reader.h"
-#include "document/page_window.h"
-#include "errors/viewer_error.h"
+#include "model/page_window.h"
+#include "model/viewer_error.h"
+#include "model/viewer_state.h"
 #include "reference/line_cutter.h"
-#include "viewer/viewer_state.h"
 
 namespace pagorin::fuzz {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <cerrno>
 
-#include "errors/file_error.h"
-#include "errors/viewer_error.h"
+#include "document/file_error.h"
+#include "model/viewer_error.h"
 
 namespace pagorin {
 namespace {

@@ -11,11 +11,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "document/page_window.h"
-#include "errors/viewer_error.h"
+#include "model/page_window.h"
+#include "model/viewer_error.h"
+#include "model/viewer_state.h"
 #include "process/signals.h"
 #include "test_support.h"
-#include "viewer/viewer_state.h"
 
 namespace pagorin {
 namespace {

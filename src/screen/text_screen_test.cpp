@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "errors/viewer_error.h"
+#include "model/viewer_error.h"
 #include "test_support.h"
 
 namespace pagorin {

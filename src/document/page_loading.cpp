@@ -1,10 +1,9 @@
-#include "document/page_window.h"
-
 #include <algorithm>
 #include <cstring>
 
-#include "errors/viewer_error.h"
-#include "viewer/viewer_state.h"
+#include "model/page_window.h"
+#include "model/viewer_error.h"
+#include "model/viewer_state.h"
 
 namespace pagorin {
 namespace {
