@@ -20,6 +20,7 @@
 
 #include "baseline.h"
 #include "document/line_reader.h"
+#include "document/page_loading.h"
 #include "fixtures.h"
 #include "model/page_window.h"
 #include "model/viewer_state.h"

@@ -8,6 +8,7 @@
 
 #include "checks/checks.h"
 #include "document/line_reader.h"
+#include "document/page_loading.h"
 #include "model/page_window.h"
 #include "model/viewer_error.h"
 #include "model/viewer_state.h"

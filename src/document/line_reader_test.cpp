@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "document/page_loading.h"
 #include "model/page_window.h"
 #include "model/viewer_error.h"
 #include "model/viewer_state.h"

@@ -1,9 +1,8 @@
-#include <algorithm>
-#include <cstring>
+#include "document/page_loading.h"
 
-#include "model/page_window.h"
+#include <algorithm>
+
 #include "model/viewer_error.h"
-#include "model/viewer_state.h"
 
 namespace pagorin {
 namespace {
@@ -31,22 +30,6 @@ void read_rows(int rows, PageWindow& window, LineReader& reader) {
 }
 
 }  // namespace
-
-PageWindow::PageWindow() {
-  for (LineSlot& slot : slots_) slot.text.fill(' ');
-}
-
-void PageWindow::store_line(int row, std::string_view text) {
-  LineSlot& slot = slots_[row - 1];
-  const std::size_t n = std::min<std::size_t>(text.size(), kSlotWidth);
-  std::memcpy(slot.text.data(), text.data(), n);
-  std::fill(slot.text.begin() + static_cast<std::ptrdiff_t>(n), slot.text.end(), ' ');
-}
-
-std::string_view PageWindow::slot_text(int row) const {
-  const LineSlot& slot = slots_[row - 1];
-  return {slot.text.data(), slot.text.size()};
-}
 
 int16_t count_lines(const std::string& file_name, LineReader& reader) {
   OpenFile file(reader, file_name);

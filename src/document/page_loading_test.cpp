@@ -1,6 +1,7 @@
+#include "document/page_loading.h"
+
 #include <gtest/gtest.h>
 
-#include "model/page_window.h"
 #include "model/viewer_error.h"
 #include "model/viewer_state.h"
 #include "test_support.h"
@@ -19,19 +20,7 @@ std::string trimmed(std::string_view slot) {
   return std::string(slot);
 }
 
-TEST(PageWindow, StoreLineCutsTo300AndFillsWithBlanks) {
-  PageWindow window;
-  window.store_line(1, std::string(300, 'x'));
-  EXPECT_EQ(window.slot_text(1), std::string(300, 'x'));
-  window.store_line(2, std::string(301, 'y'));
-  EXPECT_EQ(window.slot_text(2), std::string(300, 'y'));
-  window.store_line(3, "hello");
-  EXPECT_EQ(window.slot_text(3), "hello" + std::string(295, ' '));
-  window.store_line(3, "");
-  EXPECT_EQ(window.slot_text(3), std::string(300, ' '));
-}
-
-TEST(PageWindow, CountLines) {
+TEST(PageLoading, CountLines) {
   testing::TempDir dir;
   LineReader reader;
   const struct {
@@ -55,14 +44,14 @@ TEST(PageWindow, CountLines) {
   }
 }
 
-TEST(PageWindow, AFileOfMoreThan32767LinesIsViewedAsItsFirst32767) {
+TEST(PageLoading, AFileOfMoreThan32767LinesIsViewedAsItsFirst32767) {
   testing::TempDir dir;
   LineReader reader;
   EXPECT_EQ(count_lines(dir.write("a.txt", numbered_lines(32767)), reader), 32767);
   EXPECT_EQ(count_lines(dir.write("b.txt", numbered_lines(40000)), reader), 32767);
 }
 
-TEST(PageWindow, LoadDocumentFillsTheFirstPage) {
+TEST(PageLoading, LoadDocumentFillsTheFirstPage) {
   testing::TempDir dir;
   LineReader reader;
   for (const auto& [lines, rows] : {std::pair{0, 0}, {10, 10}, {24, 24}, {25, 24}}) {
@@ -79,7 +68,7 @@ TEST(PageWindow, LoadDocumentFillsTheFirstPage) {
   }
 }
 
-TEST(PageWindow, LoadPageRereadsFromTheTopLine) {
+TEST(PageLoading, LoadPageRereadsFromTheTopLine) {
   testing::TempDir dir;
   LineReader reader;
   ViewerState state;
@@ -93,7 +82,7 @@ TEST(PageWindow, LoadPageRereadsFromTheTopLine) {
   EXPECT_FALSE(reader.is_open());
 }
 
-TEST(PageWindow, AFileThatChangedAfterItWasCounted) {
+TEST(PageLoading, AFileThatChangedAfterItWasCounted) {
   testing::TempDir dir;
   LineReader reader;
   ViewerState state;

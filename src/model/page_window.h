@@ -1,20 +1,14 @@
 // The lines on screen: the viewer's whole model of the document.
 //
-// The file is never held in memory. Its lines are counted once; then, for the first
-// page and after every vertical move, the file is opened anew, the lines above the top
-// line are read and thrown away, and only the lines on screen are kept, each in a fixed
-// slot of 300 bytes.
+// The file is never held in memory: only the lines on screen are kept, each in a fixed
+// slot of 300 bytes (document/page_loading.h fills them from the file).
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string_view>
 
-#include "document/line_reader.h"
-
 namespace pagorin {
-
-struct ViewerState;
 
 constexpr int kSlotWidth = 300;
 constexpr int kPageSlots = 24;
@@ -38,16 +32,5 @@ class PageWindow {
  private:
   std::array<LineSlot, kPageSlots> slots_;
 };
-
-// The number of lines of the file (at most kMaxLineCount).
-int16_t count_lines(const std::string& file_name, LineReader& reader);
-
-// The first load of a named file: sets line_count and page_rows and fills slots 1 to
-// page_rows with the first lines of the file.
-void load_document(ViewerState& state, PageWindow& window, LineReader& reader);
-
-// Refills slots 1 to page_rows with the lines from top_line down. Trusts line_count:
-// a file that got shorter since it was counted fails with ViewerError 62.
-void load_page(const ViewerState& state, PageWindow& window, LineReader& reader);
 
 }  // namespace pagorin
