@@ -103,6 +103,12 @@ bool row_has_colours(const CellGrid& cells, int row, int first, int last, int fg
   return true;
 }
 
+std::string pen_colours(const TextScreen& screen) {
+  TextScreen probe = screen;
+  probe.clear_screen();
+  return colours_at(probe.cells(), 1, 1);
+}
+
 namespace {
 
 // Allocations that the leak checker is not to report, while it lives.
