@@ -159,6 +159,4 @@ ResolvedName NameResolver::resolve(std::string_view name) {
   return {path, 0};
 }
 
-ResolvedName resolve_file_name(std::string_view name) { return NameResolver().resolve(name); }
-
 }  // namespace pagorin
