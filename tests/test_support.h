@@ -75,6 +75,10 @@ bool row_has_colours(const CellGrid& cells, int row, int first, int last, int fg
 // of it leaves in its cells.
 std::string pen_colours(const TextScreen& screen);
 
+// The descriptor the next open gets: the lowest one free. The same before and after a
+// pass over a file when the pass left nothing open.
+int lowest_free_descriptor();
+
 // A locale of this name for the categories of `mask`: the system's own, or one built for
 // the test with localedef from `source` and `charset`; null when neither can be had.
 locale_t locale_for_test(int mask, const char* name, const char* source, const char* charset);

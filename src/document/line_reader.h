@@ -73,8 +73,6 @@ class LineReader {
   // Closes the file; does nothing when none is open.
   void close();
 
-  bool is_open() const { return fd_ >= 0; }
-
   // A read that takes a while: `notice` is called once in a pass over the file, before
   // the reader reads block kLongReadBlocks (the file holds more than a few MiB), so that
   // the caller can show what it has meanwhile. Empty to call nothing.

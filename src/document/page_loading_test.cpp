@@ -39,8 +39,10 @@ TEST(PageLoading, CountLines) {
   };
   // clang-format on
   for (const auto& c : cases) {
-    EXPECT_EQ(count_lines(dir.write("f.txt", c.bytes), reader), c.count) << c.bytes;
-    EXPECT_FALSE(reader.is_open());
+    const std::string path = dir.write("f.txt", c.bytes);
+    const int free_fd = testing::lowest_free_descriptor();
+    EXPECT_EQ(count_lines(path, reader), c.count) << c.bytes;
+    EXPECT_EQ(testing::lowest_free_descriptor(), free_fd) << c.bytes << ": left open";
   }
 }
 
@@ -74,12 +76,13 @@ TEST(PageLoading, LoadPageRereadsFromTheTopLine) {
   ViewerState state;
   state.file_name = dir.write("f.txt", numbered_lines(100));
   PageWindow window;
+  const int free_fd = testing::lowest_free_descriptor();
   load_document(state, window, reader);
   state.top_line = 77;
   load_page(state, window, reader);
   EXPECT_EQ(trimmed(window.slot_text(1)), "line 77");
   EXPECT_EQ(trimmed(window.slot_text(24)), "line 100");
-  EXPECT_FALSE(reader.is_open());
+  EXPECT_EQ(testing::lowest_free_descriptor(), free_fd) << "left open";
 }
 
 TEST(PageLoading, AFileThatChangedAfterItWasCounted) {
@@ -100,13 +103,14 @@ TEST(PageLoading, AFileThatChangedAfterItWasCounted) {
   EXPECT_EQ(trimmed(window.slot_text(1)), "line 6");
 
   dir.write("f.txt", numbered_lines(20));  // shorter: 62
+  const int free_fd = testing::lowest_free_descriptor();
   try {
     load_page(state, window, reader);
     FAIL() << "a short file was read";
   } catch (const ViewerError& e) {
     EXPECT_EQ(e.code(), 62);
   }
-  EXPECT_FALSE(reader.is_open());
+  EXPECT_EQ(testing::lowest_free_descriptor(), free_fd) << "left open";
 
   std::filesystem::remove(state.file_name);  // deleted: 53
   try {
