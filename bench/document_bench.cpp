@@ -20,13 +20,14 @@
 
 #include "baseline.h"
 #include "document/line_reader.h"
-#include "document/page_window.h"
+#include "document/page_loading.h"
 #include "fixtures.h"
+#include "model/page_window.h"
+#include "model/viewer_state.h"
 #include "screen/console_device.h"
 #include "screen/text_screen.h"
 #include "viewer/command_text.h"
 #include "viewer/run_viewer.h"
-#include "viewer/viewer_state.h"
 
 namespace pagorin::bench {
 namespace {

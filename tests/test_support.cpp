@@ -1,5 +1,6 @@
 #include "test_support.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -101,6 +102,18 @@ bool row_has_colours(const CellGrid& cells, int row, int first, int last, int fg
     if (cell.fg != fg || cell.bg != bg) return false;
   }
   return true;
+}
+
+int lowest_free_descriptor() {
+  const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) ::close(fd);
+  return fd;
+}
+
+std::string pen_colours(const TextScreen& screen) {
+  TextScreen probe = screen;
+  probe.clear_screen();
+  return colours_at(probe.cells(), 1, 1);
 }
 
 namespace {

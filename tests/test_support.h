@@ -71,6 +71,13 @@ std::string screen_dump(const CellGrid& cells);
 std::string colours_at(const CellGrid& cells, int row, int column);
 // True when every cell of the row from first to last has these colours.
 bool row_has_colours(const CellGrid& cells, int row, int first, int last, int fg, int bg);
+// The colours the console writes and clears in next, as "fg/bg": what a clear of a copy
+// of it leaves in its cells.
+std::string pen_colours(const TextScreen& screen);
+
+// The descriptor the next open gets: the lowest one free. The same before and after a
+// pass over a file when the pass left nothing open.
+int lowest_free_descriptor();
 
 // A locale of this name for the categories of `mask`: the system's own, or one built for
 // the test with localedef from `source` and `charset`; null when neither can be had.

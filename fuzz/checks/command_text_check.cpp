@@ -2,14 +2,14 @@
 #include <vector>
 
 #include "checks/checks.h"
-#include "errors/viewer_error.h"
+#include "model/viewer_error.h"
+#include "model/viewer_state.h"
 #include "reference/command_line.h"
 #include "reference/console_model.h"
 #include "reference/number_reader.h"
 #include "screen/scripted_device.h"
 #include "screen/text_screen.h"
 #include "viewer/options.h"
-#include "viewer/viewer_state.h"
 
 namespace pagorin::fuzz {
 namespace {

@@ -3,7 +3,7 @@
 
 #include "checks/byte_source.h"
 #include "checks/checks.h"
-#include "errors/viewer_error.h"
+#include "model/viewer_error.h"
 #include "reference/console_model.h"
 #include "screen/scripted_device.h"
 #include "screen/text_screen.h"
@@ -39,6 +39,13 @@ bool acts(uint8_t b) { return b == 7 || (b >= 9 && b <= 13) || (b >= 28 && b <= 
 std::string cell_text(const Cell& c) {
   return "byte " + std::to_string(c.byte) + " in " + std::to_string(c.fg) + "/" +
          std::to_string(c.bg);
+}
+
+// The colours the console writes and clears in next: what a clear of a copy of it leaves.
+Cell pen_of(const TextScreen& screen) {
+  TextScreen probe = screen;
+  probe.clear_screen();
+  return probe.cells()[0][0];
 }
 
 // The first cell where two grids differ, or an empty text.
@@ -153,12 +160,11 @@ class Session {
              " the cursor is at " + cursor_text() + ", not pending past column 80 of that row";
     }
     const CellGrid& cells = screen_.cells();
+    const Cell pen = pen_of(screen_);
     for (int r = 1; r <= kScreenRows; ++r) {
       for (int c = 1; c <= kScreenColumns; ++c) {
         const bool written = r == row && c >= column;
-        const Cell want = written ? Cell{static_cast<uint8_t>(glyphs[c - column]),
-                                         static_cast<uint8_t>(screen_.foreground()),
-                                         static_cast<uint8_t>(screen_.background())}
+        const Cell want = written ? Cell{static_cast<uint8_t>(glyphs[c - column]), pen.fg, pen.bg}
                                   : before[r - 1][c - 1];
         if (!(cells[r - 1][c - 1] == want)) {
           return "filling row " + std::to_string(row) + " from column " + std::to_string(column) +
@@ -197,10 +203,9 @@ class Session {
       return "the cursor is at " + cursor_text() + ", expected row " +
              std::to_string(model_.row()) + " column " + std::to_string(model_.column());
     }
-    if (screen_.foreground() != model_.fg() || screen_.background() != model_.bg()) {
-      return "the colours are " + std::to_string(screen_.foreground()) + "/" +
-             std::to_string(screen_.background()) + ", expected " + std::to_string(model_.fg()) +
-             "/" + std::to_string(model_.bg());
+    if (const Cell pen = pen_of(screen_); pen.fg != model_.fg() || pen.bg != model_.bg()) {
+      return "the colours are " + std::to_string(pen.fg) + "/" + std::to_string(pen.bg) +
+             ", expected " + std::to_string(model_.fg()) + "/" + std::to_string(model_.bg());
     }
     if (device_.bells() != model_.bells()) {
       return "the bell rang " + std::to_string(device_.bells()) + " times, expected " +

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,10 +9,11 @@
 
 #include "checks/checks.h"
 #include "document/line_reader.h"
-#include "document/page_window.h"
-#include "errors/viewer_error.h"
+#include "document/page_loading.h"
+#include "model/page_window.h"
+#include "model/viewer_error.h"
+#include "model/viewer_state.h"
 #include "reference/line_cutter.h"
-#include "viewer/viewer_state.h"
 
 namespace pagorin::fuzz {
 namespace {
@@ -49,6 +51,14 @@ void write_file(const std::string& path, std::string_view bytes) {
   if (f == nullptr) std::abort();
   if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) std::abort();
   std::fclose(f);
+}
+
+// The descriptor the next open gets: the same before and after a pass that left nothing
+// open.
+int lowest_free_descriptor() {
+  const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) ::close(fd);
+  return fd;
 }
 
 std::string slot_of(const reference::CutLine& line) {
@@ -124,6 +134,7 @@ std::string check_reads(LineReader& reader, const std::string& path, std::size_t
 std::string check_window(LineReader& reader, const std::string& path,
                          const std::vector<reference::CutLine>& lines) {
   const int want_count = static_cast<int>(std::min<std::size_t>(lines.size(), kMaxLineCount));
+  const int free_fd = lowest_free_descriptor();
   const int counted = count_lines(path, reader);
   if (counted != want_count) {
     return "count_lines gave " + std::to_string(counted) + ", the reference " +
@@ -137,7 +148,7 @@ std::string check_window(LineReader& reader, const std::string& path,
     return "load_document set line_count " + std::to_string(state.line_count) + " and page_rows " +
            std::to_string(state.page_rows);
   }
-  if (reader.is_open()) return "load_document left the file open";
+  if (lowest_free_descriptor() != free_fd) return "load_document left the file open";
   std::string failure = compare_slots("load_document", 1, state.page_rows, window, lines);
   if (!failure.empty()) return failure;
 
@@ -149,7 +160,7 @@ std::string check_window(LineReader& reader, const std::string& path,
     if (top < 1 || top > last_top) continue;
     state.top_line = static_cast<int16_t>(top);
     load_page(state, window, reader);
-    if (reader.is_open()) return "load_page left the file open";
+    if (lowest_free_descriptor() != free_fd) return "load_page left the file open";
     failure = compare_slots("load_page", top, state.page_rows, window, lines);
     if (!failure.empty()) return failure;
   }
@@ -163,7 +174,7 @@ std::string check_window(LineReader& reader, const std::string& path,
       return "load_page past the counted lines failed with " + std::to_string(e.code());
     }
   }
-  if (reader.is_open()) return "a failed load_page left the file open";
+  if (lowest_free_descriptor() != free_fd) return "a failed load_page left the file open";
   return {};
 }
 

@@ -1,7 +1,7 @@
 #include <string>
 
 #include "checks/checks.h"
-#include "errors/viewer_error.h"
+#include "model/viewer_error.h"
 #include "reference/number_reader.h"
 #include "viewer/option_number.h"
 

@@ -5,8 +5,8 @@
 
 #include <cerrno>
 
-#include "errors/file_error.h"
-#include "errors/viewer_error.h"
+#include "document/file_error.h"
+#include "model/viewer_error.h"
 
 namespace pagorin {
 namespace {
@@ -158,7 +158,5 @@ ResolvedName NameResolver::resolve(std::string_view name) {
   }
   return {path, 0};
 }
-
-ResolvedName resolve_file_name(std::string_view name) { return NameResolver().resolve(name); }
 
 }  // namespace pagorin

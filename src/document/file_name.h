@@ -57,8 +57,4 @@ class NameResolver {
   std::vector<Found> found_;
 };
 
-// A resolution without memory: every component that is not there exactly as given is
-// searched for in its folder.
-ResolvedName resolve_file_name(std::string_view name);
-
 }  // namespace pagorin

@@ -88,7 +88,7 @@ TEST(FileName, MatchesEachComponentWithoutRegardToCase) {
       {"A*B", nullptr, 64},
   };
   for (const ResolveCase& c : cases) {
-    const ResolvedName r = resolve_file_name(c.name);
+    const ResolvedName r = NameResolver().resolve(c.name);
     EXPECT_EQ(r.error, c.error) << c.name;
     if (c.want != nullptr) {
       EXPECT_EQ(r.path, c.want) << c.name;
@@ -104,7 +104,7 @@ TEST(FileName, ADriveWithARootSeparatorStartsAtTheRoot) {
   std::replace(name.begin(), name.end(), '/', '\\');
   std::transform(name.begin(), name.end(), name.begin(),
                  [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; });
-  const ResolvedName r = resolve_file_name(name);
+  const ResolvedName r = NameResolver().resolve(name);
   EXPECT_EQ(r.error, 0) << name;
   EXPECT_EQ(r.path, (dir.path() / "Notes.txt").string());
 }

@@ -10,8 +10,8 @@
 #include <new>
 
 #include "document/byte_scan.h"
-#include "errors/file_error.h"
-#include "errors/viewer_error.h"
+#include "document/file_error.h"
+#include "model/viewer_error.h"
 #include "process/signals.h"
 
 namespace pagorin {

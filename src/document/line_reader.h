@@ -81,8 +81,6 @@ class LineReader {
   // Closes the file; does nothing when none is open.
   void close();
 
-  bool is_open() const { return fd_ >= 0; }
-
   // Called before every block is read, with how far the pass is: the caller shows a
   // long pass's progress there and acts on what came meanwhile (Ctrl-Z stops the
   // process in it, and the pass goes on from where it was once continued). Whatever it

@@ -11,11 +11,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "document/page_window.h"
-#include "errors/viewer_error.h"
+#include "document/page_loading.h"
+#include "model/page_window.h"
+#include "model/viewer_error.h"
+#include "model/viewer_state.h"
 #include "process/signals.h"
 #include "test_support.h"
-#include "viewer/viewer_state.h"
 
 namespace pagorin {
 namespace {
@@ -155,13 +156,14 @@ TEST(LineReader, OpenFailuresHaveTheirCodes) {
   };
   for (const OpenCase& c : cases) {
     LineReader reader;
+    const int free_fd = testing::lowest_free_descriptor();
     try {
       reader.open(c.file_name);
       ADD_FAILURE() << c.name << " opened";
     } catch (const ViewerError& e) {
       EXPECT_EQ(e.code(), c.code) << c.name;
     }
-    EXPECT_FALSE(reader.is_open()) << c.name;
+    EXPECT_EQ(testing::lowest_free_descriptor(), free_fd) << c.name << ": left open";
   }
 }
 
@@ -250,6 +252,7 @@ TEST(LineReader, AFailedReadClosesTheFileAndRaisesItsCode) {
   for (const auto& c : cases) {
     FailingInput input(c.failing_read, c.err);
     LineReader reader(input);
+    const int free_fd = testing::lowest_free_descriptor();
     reader.open(path);
     int code = 0;
     try {
@@ -259,7 +262,7 @@ TEST(LineReader, AFailedReadClosesTheFileAndRaisesItsCode) {
     }
     EXPECT_EQ(code, c.code) << c.name;
     EXPECT_EQ(input.reads(), c.failing_read) << c.name << ": no read after the failure";
-    EXPECT_FALSE(reader.is_open()) << c.name;
+    EXPECT_EQ(testing::lowest_free_descriptor(), free_fd) << c.name << ": left open";
     EXPECT_EQ(input.closed().size(), 1u) << c.name << ": the file is closed once";
     reader.close();
     EXPECT_EQ(input.closed().size(), 1u) << c.name << ": and not again";
@@ -303,7 +306,6 @@ TEST(LineReader, WhatTheCallBetweenBlocksThrowsEndsThePassWithTheFileClosed) {
   reader.open(path);
   EXPECT_THROW(reader.skip_lines(1), RunInterrupted);
   EXPECT_EQ(input.reads(), 2) << "no block is read after the call threw";
-  EXPECT_FALSE(reader.is_open());
   EXPECT_EQ(input.closed().size(), 1u);
 }
 
@@ -331,13 +333,14 @@ TEST(LineReader, AFailedReadInsideAPageEndsThePageWithTheFileClosed) {
   state.line_count = 32767;
   state.page_rows = 24;
   state.top_line = 30000;
+  const int free_fd = testing::lowest_free_descriptor();
   try {
     load_page(state, window, reader);
     FAIL() << "the page loaded";
   } catch (const ViewerError& e) {
     EXPECT_EQ(e.code(), 75);
   }
-  EXPECT_FALSE(reader.is_open());
+  EXPECT_EQ(testing::lowest_free_descriptor(), free_fd) << "left open";
   EXPECT_EQ(input.closed().size(), 1u);
 }
 
@@ -397,11 +400,13 @@ int count_with_signal(int signo, bool interrupts) {
   const std::string path = dir.write("f.txt", bytes);
   SignalledInput input(signo, interrupts);
   LineReader reader(input);
+  const int free_fd = testing::lowest_free_descriptor();
   reader.open(path);
   try {
     while (!reader.at_end()) reader.read_line(nullptr, 0);
   } catch (const RunInterrupted& interrupted) {
-    const bool stopped_at_once = input.reads() == 1 && input.closes() == 1 && !reader.is_open();
+    const bool stopped_at_once =
+        input.reads() == 1 && input.closes() == 1 && testing::lowest_free_descriptor() == free_fd;
     return stopped_at_once ? 100 + interrupted.signal : 1;
   } catch (...) {
     return 2;

@@ -86,10 +86,6 @@ void install_signal_handlers() {
 
 int ending_signal() { return g_ending_signal; }
 
-void throw_if_ending() {
-  if (const int signo = g_ending_signal; signo != 0) throw RunInterrupted{signo};
-}
-
 int signal_wake_fd() { return g_wake_pipe[0]; }
 
 PendingSignals take_signals() {

@@ -39,9 +39,6 @@ void install_signal_handlers();
 // The first signal that asked the run to end, or 0.
 int ending_signal();
 
-// Throws RunInterrupted when a signal has asked the run to end.
-void throw_if_ending();
-
 // Readable whenever a handled signal arrived since the last take_signals().
 int signal_wake_fd();
 

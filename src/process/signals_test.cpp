@@ -103,12 +103,9 @@ TEST(Signals, EachSignalsRoleFollowsItsDefaultAction) {
 int ending_after_raising(int signo) {
   install_signal_handlers();
   ::raise(signo);
-  try {
-    throw_if_ending();
-  } catch (const RunInterrupted& interrupted) {
-    return interrupted.signal == signo ? 0 : 1;
-  }
-  return 2;
+  const int noted = ending_signal();
+  if (noted == 0) return 2;
+  return noted == signo ? 0 : 1;
 }
 
 TEST(SignalsDeathTest, AnEndingSignalIsNotedNotObeyed) {

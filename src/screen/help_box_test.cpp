@@ -43,8 +43,7 @@ TEST(HelpBox, DrawsInBlackOnGreyWaitsForANewPressAndPutsTheScreenBack) {
   }
   EXPECT_EQ(testing::row_text(shown, 20), std::string(80, ' '));  // nothing scrolled
   EXPECT_EQ(screen.cursor_row(), 20);
-  EXPECT_EQ(screen.foreground(), 0);
-  EXPECT_EQ(screen.background(), 7);
+  EXPECT_EQ(testing::pen_colours(screen), "0/7");
   EXPECT_EQ(screen.cells(), before);
   EXPECT_EQ(screen.poll_key(), "typed ahead");
   EXPECT_EQ(screen.poll_key(), "closing");

@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "errors/viewer_error.h"
+#include "model/viewer_error.h"
 
 namespace pagorin {
 namespace {

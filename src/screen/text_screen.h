@@ -86,8 +86,6 @@ class TextScreen {
   int cursor_row() const { return row_; }
   // 81 while the cursor is pending past column 80.
   int cursor_column() const { return pending_wrap_ ? kScreenColumns + 1 : column_; }
-  int foreground() const { return fg_; }
-  int background() const { return bg_; }
 
   // The way out for a failure that the console itself cannot show: gives the console
   // back to the terminal, where its last frame stays, and writes `report` as plain text

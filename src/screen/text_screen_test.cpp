@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "errors/viewer_error.h"
+#include "model/viewer_error.h"
 #include "test_support.h"
 
 namespace pagorin {
@@ -216,8 +216,7 @@ TEST_F(TextScreenTest, RefusedColoursAndPositionsRaise5AndChangeNothing) {
       EXPECT_EQ(e.code(), 5);
     }
   }
-  EXPECT_EQ(screen.foreground(), 3);
-  EXPECT_EQ(screen.background(), 2);
+  EXPECT_EQ(testing::pen_colours(screen), "3/2");
   EXPECT_EQ(screen.cursor_row(), 4);
   EXPECT_EQ(screen.cursor_column(), 4);
   screen.set_colors(31, 15);  // the largest accepted

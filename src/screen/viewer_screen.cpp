@@ -3,10 +3,10 @@
 #include <cmath>
 #include <string>
 
-#include "document/page_window.h"
+#include "model/page_window.h"
+#include "model/viewer_state.h"
 #include "screen/cp437.h"
 #include "screen/text_screen.h"
-#include "viewer/viewer_state.h"
 
 namespace pagorin {
 namespace {

@@ -7,10 +7,11 @@
 
 #include <cstddef>
 
+#include "model/page_window.h"
+#include "model/viewer_state.h"
+
 namespace pagorin {
 
-struct ViewerState;
-class PageWindow;
 class TextScreen;
 
 constexpr int kMaxLeftColumn = 220;

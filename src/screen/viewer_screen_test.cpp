@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "document/page_window.h"
-#include "errors/viewer_error.h"
+#include "model/page_window.h"
+#include "model/viewer_error.h"
+#include "model/viewer_state.h"
 #include "screen/scripted_device.h"
 #include "screen/text_screen.h"
 #include "test_support.h"
-#include "viewer/viewer_state.h"
 
 namespace pagorin {
 namespace {

@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "errors/viewer_error.h"
+#include "model/viewer_error.h"
 #include "viewer/command_text.h"
 
 namespace pagorin {

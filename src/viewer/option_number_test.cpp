@@ -6,7 +6,7 @@
 #include <clocale>
 #include <string>
 
-#include "errors/viewer_error.h"
+#include "model/viewer_error.h"
 #include "test_support.h"
 
 namespace pagorin {

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
+#include "model/viewer_state.h"
 #include "screen/text_screen.h"
 #include "viewer/option_number.h"
-#include "viewer/viewer_state.h"
 
 namespace pagorin {
 namespace {

@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "model/viewer_state.h"
 #include "viewer/command_text.h"
 
 namespace pagorin {
 
-struct ViewerState;
 class TextScreen;
 
 inline constexpr std::string_view kDefaultTitle = "OLM Viewer";

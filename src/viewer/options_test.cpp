@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "errors/viewer_error.h"
+#include "model/viewer_error.h"
+#include "model/viewer_state.h"
 #include "screen/scripted_device.h"
 #include "screen/text_screen.h"
 #include "test_support.h"
-#include "viewer/viewer_state.h"
 
 namespace pagorin {
 namespace {

@@ -5,16 +5,17 @@
 #include <new>
 
 #include "document/line_reader.h"
-#include "document/page_window.h"
-#include "errors/error_screen.h"
-#include "errors/viewer_error.h"
+#include "document/page_loading.h"
+#include "model/page_window.h"
+#include "model/viewer_error.h"
+#include "model/viewer_state.h"
+#include "screen/error_screen.h"
 #include "screen/help_box.h"
 #include "screen/text_screen.h"
 #include "screen/viewer_screen.h"
 #include "viewer/options.h"
 #include "viewer/progress_pacer.h"
 #include "viewer/usage_text.h"
-#include "viewer/viewer_state.h"
 
 namespace pagorin {
 namespace {

@@ -21,7 +21,7 @@ const std::array<std::string_view, kUsageRows> kUsageText = {
     "PAGORIN /F15 /B1 /TMy Super Game Readme /Osuper.txt",
     " ",
     "This program may be copied and given away freely, under the MIT licence.",
-    "It was written in C++ with ncurses; you may change it to suit your own needs.",
+    "It was written in C++ with terminfo; you may change it to suit your own needs.",
     "Please keep the name OLM Viewer in it, or give credit where credit is due.",
     " ",
     "Questions and comments can be sent to olm-viewer@example.org",

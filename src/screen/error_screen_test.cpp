@@ -1,4 +1,4 @@
-#include "errors/error_screen.h"
+#include "screen/error_screen.h"
 
 #include <gtest/gtest.h>
 

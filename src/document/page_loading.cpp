@@ -1,10 +1,8 @@
-#include "document/page_window.h"
+#include "document/page_loading.h"
 
 #include <algorithm>
-#include <cstring>
 
-#include "errors/viewer_error.h"
-#include "viewer/viewer_state.h"
+#include "model/viewer_error.h"
 
 namespace pagorin {
 namespace {
@@ -32,22 +30,6 @@ void read_rows(int rows, PageWindow& window, LineReader& reader) {
 }
 
 }  // namespace
-
-PageWindow::PageWindow() {
-  for (LineSlot& slot : slots_) slot.text.fill(' ');
-}
-
-void PageWindow::store_line(int row, std::string_view text) {
-  LineSlot& slot = slots_[row - 1];
-  const std::size_t n = std::min<std::size_t>(text.size(), kSlotWidth);
-  std::memcpy(slot.text.data(), text.data(), n);
-  std::fill(slot.text.begin() + static_cast<std::ptrdiff_t>(n), slot.text.end(), ' ');
-}
-
-std::string_view PageWindow::slot_text(int row) const {
-  const LineSlot& slot = slots_[row - 1];
-  return {slot.text.data(), slot.text.size()};
-}
 
 int16_t count_lines(const std::string& file_name, LineReader& reader) {
   OpenFile file(reader, file_name);

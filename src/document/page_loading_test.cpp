@@ -1,10 +1,10 @@
-#include "document/page_window.h"
+#include "document/page_loading.h"
 
 #include <gtest/gtest.h>
 
-#include "errors/viewer_error.h"
+#include "model/viewer_error.h"
+#include "model/viewer_state.h"
 #include "test_support.h"
-#include "viewer/viewer_state.h"
 
 namespace pagorin {
 namespace {
@@ -20,19 +20,7 @@ std::string trimmed(std::string_view slot) {
   return std::string(slot);
 }
 
-TEST(PageWindow, StoreLineCutsTo300AndFillsWithBlanks) {
-  PageWindow window;
-  window.store_line(1, std::string(300, 'x'));
-  EXPECT_EQ(window.slot_text(1), std::string(300, 'x'));
-  window.store_line(2, std::string(301, 'y'));
-  EXPECT_EQ(window.slot_text(2), std::string(300, 'y'));
-  window.store_line(3, "hello");
-  EXPECT_EQ(window.slot_text(3), "hello" + std::string(295, ' '));
-  window.store_line(3, "");
-  EXPECT_EQ(window.slot_text(3), std::string(300, ' '));
-}
-
-TEST(PageWindow, CountLines) {
+TEST(PageLoading, CountLines) {
   testing::TempDir dir;
   LineReader reader;
   const struct {
@@ -51,19 +39,21 @@ TEST(PageWindow, CountLines) {
   };
   // clang-format on
   for (const auto& c : cases) {
-    EXPECT_EQ(count_lines(dir.write("f.txt", c.bytes), reader), c.count) << c.bytes;
-    EXPECT_FALSE(reader.is_open());
+    const std::string path = dir.write("f.txt", c.bytes);
+    const int free_fd = testing::lowest_free_descriptor();
+    EXPECT_EQ(count_lines(path, reader), c.count) << c.bytes;
+    EXPECT_EQ(testing::lowest_free_descriptor(), free_fd) << c.bytes << ": left open";
   }
 }
 
-TEST(PageWindow, AFileOfMoreThan32767LinesIsViewedAsItsFirst32767) {
+TEST(PageLoading, AFileOfMoreThan32767LinesIsViewedAsItsFirst32767) {
   testing::TempDir dir;
   LineReader reader;
   EXPECT_EQ(count_lines(dir.write("a.txt", numbered_lines(32767)), reader), 32767);
   EXPECT_EQ(count_lines(dir.write("b.txt", numbered_lines(40000)), reader), 32767);
 }
 
-TEST(PageWindow, LoadDocumentFillsTheFirstPage) {
+TEST(PageLoading, LoadDocumentFillsTheFirstPage) {
   testing::TempDir dir;
   LineReader reader;
   for (const auto& [lines, rows] : {std::pair{0, 0}, {10, 10}, {24, 24}, {25, 24}}) {
@@ -80,21 +70,22 @@ TEST(PageWindow, LoadDocumentFillsTheFirstPage) {
   }
 }
 
-TEST(PageWindow, LoadPageRereadsFromTheTopLine) {
+TEST(PageLoading, LoadPageRereadsFromTheTopLine) {
   testing::TempDir dir;
   LineReader reader;
   ViewerState state;
   state.file_name = dir.write("f.txt", numbered_lines(100));
   PageWindow window;
+  const int free_fd = testing::lowest_free_descriptor();
   load_document(state, window, reader);
   state.top_line = 77;
   load_page(state, window, reader);
   EXPECT_EQ(trimmed(window.slot_text(1)), "line 77");
   EXPECT_EQ(trimmed(window.slot_text(24)), "line 100");
-  EXPECT_FALSE(reader.is_open());
+  EXPECT_EQ(testing::lowest_free_descriptor(), free_fd) << "left open";
 }
 
-TEST(PageWindow, AFileThatChangedAfterItWasCounted) {
+TEST(PageLoading, AFileThatChangedAfterItWasCounted) {
   testing::TempDir dir;
   LineReader reader;
   ViewerState state;
@@ -112,13 +103,14 @@ TEST(PageWindow, AFileThatChangedAfterItWasCounted) {
   EXPECT_EQ(trimmed(window.slot_text(1)), "line 6");
 
   dir.write("f.txt", numbered_lines(20));  // shorter: 62
+  const int free_fd = testing::lowest_free_descriptor();
   try {
     load_page(state, window, reader);
     FAIL() << "a short file was read";
   } catch (const ViewerError& e) {
     EXPECT_EQ(e.code(), 62);
   }
-  EXPECT_FALSE(reader.is_open());
+  EXPECT_EQ(testing::lowest_free_descriptor(), free_fd) << "left open";
 
   std::filesystem::remove(state.file_name);  // deleted: 53
   try {

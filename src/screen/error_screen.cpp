@@ -1,4 +1,4 @@
-#include "errors/error_screen.h"
+#include "screen/error_screen.h"
 
 #include <cmath>
 #include <iterator>
@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "errors/viewer_error.h"
+#include "model/viewer_error.h"
 #include "screen/box.h"
 #include "screen/text_screen.h"
 

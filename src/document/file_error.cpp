@@ -1,8 +1,8 @@
-#include "errors/file_error.h"
+#include "document/file_error.h"
 
 #include <cerrno>
 
-#include "errors/viewer_error.h"
+#include "model/viewer_error.h"
 
 namespace pagorin {
 namespace {

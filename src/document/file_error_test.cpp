@@ -1,4 +1,4 @@
-#include "errors/file_error.h"
+#include "document/file_error.h"
 
 #include <gtest/gtest.h>
 
