@@ -17,6 +17,10 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?= /F15 /B1 /TPagorin Sample Document /Odocs\sample.txt
 PAGORIN ?= ./$(BUILD)/pagorin
 
+# make test runs every level of the tests, the terminal emulator tests included, and a
+# level that lacks a tool stops the configure instead of being left out.
+TEST_LEVELS = -DBUILD_TESTING=ON -DPAGORIN_TERMINAL_TESTS=ON -DPAGORIN_REQUIRE_ALL_TESTS=ON
+
 # The set-up's messages name the goal that was typed, also from the make below.
 export PAGORIN_GOAL ?= $(or $(MAKECMDGOALS),all)
 SETUP = sh mk/setup.sh
@@ -46,13 +50,13 @@ test:
 
 test-main:
 	@$(SETUP) test
-	@$(CONFIGURE) $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
+	@$(CONFIGURE) $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(TEST_LEVELS)
 	cmake --build $(BUILD) -j $(JOBS)
 	@sh mk/ctest.sh $(BUILD) --output-on-failure -j $(JOBS)
 
 test-sanitize:
 	@$(SETUP) test
-	@$(CONFIGURE) $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DPAGORIN_SANITIZE=ON -DBUILD_TESTING=ON
+	@$(CONFIGURE) $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DPAGORIN_SANITIZE=ON $(TEST_LEVELS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@sh mk/ctest.sh $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 

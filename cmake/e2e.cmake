@@ -17,6 +17,12 @@ execute_process(
 if(failed OR NOT PAGORIN_E2E_TESTS)
   message(FATAL_ERROR "Could not list the end-to-end tests in ${PAGORIN_E2E_DIR}")
 endif()
+# The opening states rendered by xterm.js belong to the terminal emulator tests: without
+# them (no Node.js or npm packages, or PAGORIN_TERMINAL_TESTS off) they are left out with
+# the rest of that level.
+if(NOT PAGORIN_TERMINALS_READY)
+  list(FILTER PAGORIN_E2E_TESTS EXCLUDE REGEX "\\.test_xterm_js_")
+endif()
 
 # console_cells (cmake/tools.cmake) is the model's side where a test compares every cell.
 set(PAGORIN_E2E_ENVIRONMENT

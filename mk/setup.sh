@@ -6,7 +6,9 @@
 #
 # When packages are missing it installs them with apt-get if it runs as root (a fresh
 # container or VM, CI); otherwise it stops with one line that names the command to run
-# as root. It never asks for a password. `sh mk/setup.sh --list test` prints the
+# as root. It never asks for a password. Inside a package build (dpkg-buildpackage, as
+# pbuilder runs it as root) it installs nothing, npm's packages neither: what the build
+# needs is its Build-Depends, and it stops with the line that names what is missing. `sh mk/setup.sh --list test` prints the
 # packages only. PAGORIN_GOAL, when set, is the make goal its messages name.
 set -eu
 
@@ -23,7 +25,9 @@ packages_for() {
     # libclang-rt-dev is the fuzzer runtime of Debian's default clang; next to a clang
     # installed before, the runtime of that clang's version is installed instead.
     fuzz) echo "clang libclang-rt-dev cmake make libncurses-dev" ;;
-    package) echo "g++ cmake make libncurses-dev dpkg-dev file lintian" ;;
+    # The tools of dpkg-buildpackage and lintian; the package's own Build-Depends are
+    # installed from debian/control after them (apt-get build-dep ./).
+    package) echo "build-essential dpkg-dev debhelper lintian" ;;
     format) echo "clang-format" ;;
     *) echo "mk/setup.sh: no set-up for '$1'" >&2; exit 2 ;;
   esac
@@ -56,13 +60,13 @@ node_is_recent() {
 # libraries by their Debian package.
 present() {
   case "$1" in
-    g++|cmake|make|python3|tmux|clang-format|file|lintian|npm|less|strace|valgrind) have "$1" ;;
+    g++|cmake|make|python3|tmux|clang-format|lintian|npm|less|strace|valgrind) have "$1" ;;
     clang) have clang++ ;;
     libclang-rt-dev) fuzzer_links ;;
     procps) have pgrep ;;
     groff-base) have groff ;;
     mandoc) have mandoc ;;
-    dpkg-dev) have dpkg-shlibdeps && have dpkg-buildflags ;;
+    dpkg-dev) have dpkg-buildpackage && have dpkg-buildflags ;;
     nodejs) node_is_recent ;;
     locales) [ -f /usr/share/i18n/locales/de_DE ] ;;
     *) [ "$(dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null)" = installed ] ;;
@@ -97,7 +101,14 @@ else
   echo "mk/setup.sh: not a Debian system, so nothing is checked; $goal needs: $wanted" >&2
 fi
 
+# dpkg-buildpackage and debhelper export these to the package's rules.
+in_package_build() { [ -n "${PAGORIN_PACKAGE_BUILD:-}${DEB_RULES_REQUIRES_ROOT:-}" ]; }
+
 if [ -n "$missing" ]; then
+  if in_package_build; then
+    echo "$goal, inside a package build, installs nothing; these are missing from its Build-Depends: $missing" >&2
+    exit 1
+  fi
   if [ "$(id -u)" -ne 0 ]; then
     echo "$goal needs Debian packages that are missing; install them as root (for example with sudo): apt-get install --no-install-recommends $missing" >&2
     exit 1
@@ -111,10 +122,28 @@ if [ -n "$missing" ]; then
   done
 fi
 
+# The package's Build-Depends, as debian/control names them, once dpkg-dev is there.
+case " $* " in
+  *" package "*)
+    if ! dpkg-checkbuilddeps >/dev/null 2>&1; then
+      if in_package_build || [ "$(id -u)" -ne 0 ]; then
+        echo "$goal needs the package's build dependencies; install them as root (for example with sudo): apt-get build-dep ./" >&2
+        exit 1
+      fi
+      echo "$goal: installing the build dependencies with apt-get build-dep ./"
+      export DEBIAN_FRONTEND=noninteractive
+      apt-get update -qq
+      apt-get build-dep -y -qq --no-install-recommends ./ >/dev/null
+      dpkg-checkbuilddeps
+    fi
+    ;;
+esac
+
 # The emulator test's npm packages, exactly as the lock file has them; again only when
 # the lock file is newer than what was installed.
 case " $* " in
   *" test "*)
+    in_package_build && exit 0
     lock=tests/terminals/package-lock.json
     modules=tests/terminals/node_modules
     if [ -f "$lock" ] && { [ ! -d "$modules" ] || [ "$lock" -nt "$modules" ]; }; then
