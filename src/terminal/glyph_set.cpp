@@ -49,6 +49,10 @@ LocaleBytes ascii_bytes() {
 GlyphSet make_glyph_set(const LocaleBytes& locale, const std::array<char, 128>* line_drawing,
                         bool can_swap_colours) {
   GlyphSet set;
+  // Where the locale's set is ASCII, no byte from 128 up goes out, also not one that a
+  // description's line-drawing set names (ansi's is the PC's own bytes).
+  bool ascii = true;
+  for (const int16_t byte : locale) ascii = ascii && byte < kAsciiEnd;
   for (int b = 0; b < 256; ++b) {
     const auto byte = static_cast<uint8_t>(b);
     if (is_printable(locale[b])) {
@@ -63,7 +67,9 @@ GlyphSet make_glyph_set(const LocaleBytes& locale, const std::array<char, 128>* 
     }
     if (line_drawing != nullptr) {
       if (const char letter = cp437_line_drawing(byte)) {
-        if (const char drawn = (*line_drawing)[static_cast<unsigned char>(letter)]) {
+        const char drawn = (*line_drawing)[static_cast<unsigned char>(letter)];
+        if (drawn != 0 && is_printable(static_cast<unsigned char>(drawn)) &&
+            (!ascii || static_cast<unsigned char>(drawn) < kAsciiEnd)) {
           set.way[b] = GlyphWay::kLineDrawing;
           set.byte[b] = drawn;
           continue;

@@ -40,6 +40,8 @@ std::array<char, 128> vt100_lines() {
 
 TEST(GlyphSet, EachGlyphTheBestWayTheLocaleAndTheTerminalAllow) {
   const std::array<char, 128> lines = vt100_lines();
+  std::array<char, 128> pc_lines{};
+  pc_lines['q'] = '\xc4';
   struct Case {
     const char* what;
     LocaleBytes locale;
@@ -65,6 +67,9 @@ TEST(GlyphSet, EachGlyphTheBestWayTheLocaleAndTheTerminalAllow) {
       {"nor for the block", koi8r_lines(), &lines, true, 219, GlyphWay::kSwappedBlank, ' '},
       {"a control glyph", latin1(), &lines, true, 1, GlyphWay::kText, '@'},
       {"ASCII", ascii_bytes(), nullptr, false, 'A', GlyphWay::kText, 'A'},
+      // ansi's line-drawing set is the PC's own bytes: none of them in an ASCII locale.
+      {"ansi's lines in ASCII", ascii_bytes(), &pc_lines, true, 196, GlyphWay::kText, '#'},
+      {"ansi's lines in Latin-1", latin1(), &pc_lines, true, 196, GlyphWay::kLineDrawing, '\xc4'},
   };
   for (const Case& c : cases) {
     const GlyphSet set = make_glyph_set(c.locale, c.line_drawing, c.swap);
