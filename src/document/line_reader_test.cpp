@@ -349,7 +349,7 @@ class SignalledInput : public FileInput {
 // read: 100 + the signal when the run was told to end, 0 when the count finished;
 // 1 when a read was retried or the file was left open, 2 on anything else.
 int count_with_signal(int signo, bool interrupts) {
-  install_signal_handlers();
+  testing::install_signal_handlers_from_defaults();
   testing::TempDir dir;
   std::string bytes;
   while (bytes.size() < 3 * LineReader::kBlockSize) bytes += "a line\r\n";
