@@ -130,9 +130,10 @@ class Pty:
     """One program on a pseudo-terminal of its own; see the module's comment.
 
     `args` follow `program`; `environment` is the whole environment of the program
-    (terminal_environment() when None). In the child, before the program starts: the
-    signals a Python parent leaves ignored (SIGPIPE, SIGXFSZ) or handled (SIGINT) are
-    put back to their default, as a shell has them; `ignored` signals are ignored;
+    (terminal_environment() when None). In the child, before the program starts: every
+    signal is put back to its default action and unblocked, whatever the test run
+    inherited (nohup ignores SIGHUP; a Python parent ignores SIGPIPE and SIGXFSZ and
+    handles SIGINT); `ignored` signals are ignored;
     `nofile` limits the open files (and closes what the test runner left open, which
     would count too); `before_exec()` runs last, with the terminal as its standard
     input and output.
@@ -148,8 +149,13 @@ class Pty:
                 fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
                 if cwd:
                     os.chdir(cwd)
-                for signo in (signal.SIGPIPE, signal.SIGXFSZ, signal.SIGINT):
-                    signal.signal(signo, signal.SIG_DFL)
+                for signo in range(1, signal.NSIG):
+                    if signo not in (signal.SIGKILL, signal.SIGSTOP):
+                        try:
+                            signal.signal(signo, signal.SIG_DFL)
+                        except (OSError, ValueError):
+                            pass  # one the C library keeps for itself
+                signal.pthread_sigmask(signal.SIG_SETMASK, [])
                 for signo in ignored:
                     signal.signal(signo, signal.SIG_IGN)
                 if nofile:

@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -11,6 +12,7 @@
 #include <random>
 #include <sstream>
 
+#include "process/signals.h"
 #include "viewer/run_viewer.h"
 
 namespace pagorin::testing {
@@ -152,5 +154,15 @@ locale_t locale_for_test(int mask, const char* name, const char* source, const c
 }
 
 std::string repeat(char c, std::size_t n) { return std::string(n, c); }
+
+void install_signal_handlers_from_defaults() {
+  for (int signo = 1; signo <= SIGRTMAX; ++signo) {
+    if (signo != SIGKILL && signo != SIGSTOP) ::signal(signo, SIG_DFL);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  install_signal_handlers();
+}
 
 }  // namespace pagorin::testing

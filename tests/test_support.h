@@ -83,6 +83,12 @@ int lowest_free_descriptor();
 // the test with localedef from `source` and `charset`; null when neither can be had.
 locale_t locale_for_test(int mask, const char* name, const char* source, const char* charset);
 
+// Puts every signal back to its default action, unblocked, and then installs the
+// viewer's handlers: a test of them must not depend on what it
+// inherited (nohup ignores SIGHUP; a launcher may ignore SIGINT or block SIGTERM). Only
+// for a test's own child process: the handlers stay for good.
+void install_signal_handlers_from_defaults();
+
 // n copies of a byte.
 std::string repeat(char c, std::size_t n);
 

@@ -103,6 +103,55 @@ TEST(LineReader, CutsTheSameAcrossBlockBoundaries) {
   }
 }
 
+TEST(LineReader, SkippingCutsAsReadingDoes) {
+  // Files long enough for the skip's count of many short lines at once, and a byte 26
+  // with more than a block after it: the lines counted by reading and by skipping, and
+  // the line read right after a skip, of many lines at once or of one at a time.
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::size_t lines;
+    std::size_t skip;
+    std::string next;  // the line read after `skip` lines were skipped
+  };
+  std::string crlf_with_blanks, cr_alone, lf_cr_data;
+  for (int i = 1; i <= 200; ++i) {
+    const std::string line = "line " + std::to_string(i);
+    crlf_with_blanks += (i % 3 == 0 ? "" : line) + "\r\n";
+    cr_alone += line + "\r";
+    lf_cr_data += line + (i % 2 == 0 ? "\n\r\r\n" : "\r\n");
+  }
+  const std::string after_end_of_file =
+      "a\r\nb\x1a" + testing::repeat('c', LineReader::kBlockSize) + "\r\nd\r\n";
+  const Case cases[] = {
+      {"CR LF with blank lines", crlf_with_blanks, 200, 100, "line 101"},
+      {"CR alone", cr_alone, 200, 150, "line 151"},
+      {"a CR right after LF is data", lf_cr_data, 200, 7, "line 8\n\r"},
+      {"a CR right after LF is data, then CR LF", lf_cr_data, 200, 8, "line 9"},
+      {"byte 26 with more than a block after it", after_end_of_file, 2, 1, "b"},
+  };
+  testing::TempDir dir;
+  char head[16];
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.write("skip.txt", c.bytes);
+    EXPECT_EQ(read_all(path).size(), c.lines);
+    LineReader reader;
+    reader.open(path);
+    EXPECT_EQ(reader.skip_lines(c.lines + 1), c.lines);
+    EXPECT_TRUE(reader.at_end());
+    for (const bool one_at_a_time : {false, true}) {
+      reader.open(path);
+      for (std::size_t left = c.skip; left > 0;) {
+        const std::size_t skipped = reader.skip_lines(one_at_a_time ? 1 : left);
+        ASSERT_NE(skipped, 0u) << left << " lines left to skip at the end of the file";
+        left -= skipped;
+      }
+      EXPECT_EQ(std::string(head, reader.read_line(head, 8)), c.next) << one_at_a_time;
+    }
+  }
+}
+
 TEST(LineReader, ALongLineIsReadWholeAndKeepsItsHead) {
   testing::TempDir dir;
   std::string first(3 * LineReader::kBlockSize + 17, 'a');
@@ -393,7 +442,7 @@ class SignalledInput : public FileInput {
 // read: 100 + the signal when the run was told to end, 0 when the count finished;
 // 1 when a read was retried or the file was left open, 2 on anything else.
 int count_with_signal(int signo, bool interrupts) {
-  install_signal_handlers();
+  testing::install_signal_handlers_from_defaults();
   testing::TempDir dir;
   std::string bytes;
   while (bytes.size() < 3 * LineReader::kBlockSize) bytes += "a line\r\n";

@@ -10,6 +10,8 @@
 #include <map>
 #include <set>
 
+#include "test_support.h"
+
 namespace pagorin {
 namespace {
 
@@ -101,7 +103,7 @@ TEST(Signals, EachSignalsRoleFollowsItsDefaultAction) {
 
 // Each case runs in a child process of its own: a handled signal is noted for good.
 int ending_after_raising(int signo) {
-  install_signal_handlers();
+  testing::install_signal_handlers_from_defaults();
   ::raise(signo);
   const int noted = ending_signal();
   if (noted == 0) return 2;
@@ -118,7 +120,7 @@ TEST(SignalsDeathTest, AnEndingSignalIsNotedNotObeyed) {
 TEST(SignalsDeathTest, OnlyTheFirstEndingSignalCounts) {
   EXPECT_EXIT(
       {
-        install_signal_handlers();
+        testing::install_signal_handlers_from_defaults();
         ::raise(SIGHUP);
         ::raise(SIGTERM);
         const PendingSignals pending = take_signals();
@@ -130,7 +132,7 @@ TEST(SignalsDeathTest, OnlyTheFirstEndingSignalCounts) {
 TEST(SignalsDeathTest, ResizeAndStopWakeTheWaitWithoutEndingTheRun) {
   EXPECT_EXIT(
       {
-        install_signal_handlers();
+        testing::install_signal_handlers_from_defaults();
         ::raise(SIGWINCH);
         char byte;
         const bool woken = ::read(signal_wake_fd(), &byte, 1) == 1 && byte == SIGWINCH;
@@ -158,7 +160,7 @@ TEST(SignalsDeathTest, ASignalIgnoredAtTheStartStaysIgnored) {
 TEST(SignalsDeathTest, AFaultKeepsItsDefaultAction) {
   EXPECT_EXIT(
       {
-        install_signal_handlers();
+        testing::install_signal_handlers_from_defaults();
         ::raise(SIGABRT);
         std::_Exit(0);
       },

@@ -157,6 +157,9 @@ TEST(FrameRenderer, OnlyWhatChangedIsSent) {
   put(full, 2, 1, digits);
   put(full_left, 2, 1, digits.substr(1) + "x");
   put(full_right, 2, 1, "y" + digits.substr(0, 79));
+  Frame edge_then_next = a;  // a run that ends next to the right edge, then the next row
+  put(edge_then_next, 3, 77, "abc");
+  put(edge_then_next, 4, 3, "d");
   const Case cases[] = {
       {"nothing changed", a, a, ""},
       {"one cell, in its colours", a, b, "\x1b[5;10H\x1b[0;93;44mX\x1b[1;1H"},
@@ -169,6 +172,10 @@ TEST(FrameRenderer, OnlyWhatChangedIsSent) {
       // in is written.
       {"Right: a full row moved left", full, full_left, "\n\x1b[P\x1b[79C\x1b[0;37;40mx\x1b[1;1H"},
       {"Left: a full row moved right", full, full_right, "\n\x1b[1@\x1b[0;37;40my\x1b[1;1H"},
+      // The search for the run's end stops at the row's edge, although the next row's
+      // change is only a few cells further on.
+      {"a run ending in column 79", a, edge_then_next,
+       "\x1b[3;77H\x1b[0;37;40mabc\x1b[4;3Hd\x1b[1;1H"},
   };
   for (const Case& c : cases) EXPECT_EQ(render(&c.shown, c.next, caps), c.want) << c.name;
 }

@@ -1,8 +1,10 @@
 #include "terminal/terminal_caps.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 namespace pagorin {
@@ -14,6 +16,26 @@ TerminalCaps read(const char* term, bool utf8 = true) {
   EXPECT_TRUE(caps.has_value()) << term << ": " << failure;
   return caps.value_or(TerminalCaps{});
 }
+
+// What tput sends for a capability of the description of `term` (its arguments in
+// `args`): the oracle for the strings that the caps expand from the same description.
+// Null when tput does not know the description.
+std::optional<std::string> tput(const std::string& term, const std::string& args) {
+  const std::string command = "tput -T '" + term + "' " + args + " 2>/dev/null";
+  FILE* out = ::popen(command.c_str(), "r");
+  if (out == nullptr) return std::nullopt;
+  std::string bytes;
+  char buffer[256];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, out)) > 0;) {
+    bytes.append(buffer, got);
+  }
+  const int status = ::pclose(out);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return bytes;
+}
+
+// Whether this machine has the description (ncurses-term holds the older terminals').
+bool described(const std::string& term) { return tput(term, "longname").has_value(); }
 
 std::string address(const TerminalCaps& caps, int row, int column) {
   std::string out;
@@ -152,6 +174,57 @@ TEST(TerminalCaps, ThePcPalette) {
   EXPECT_EQ(pc_palette_rgb(3), 0xAA5500);   // terminal yellow is PC brown
   EXPECT_EQ(pc_palette_rgb(11), 0xFFFF55);  // bright yellow is PC colour 14
   EXPECT_EQ(pc_palette_rgb(15), 0xFFFFFF);
+}
+
+TEST(TerminalCaps, WidenedDescriptionsNumberTheBrightColoursFromDarkGrey) {
+  // An 8-colour description with the standard strings sends what the same terminal's
+  // 16-colour description sends for each of the 16 foregrounds and 8 backgrounds.
+  const std::string wide = "xterm-16color";
+  if (!described(wide)) GTEST_SKIP() << "no terminfo description of " << wide;
+  for (const char* term : {"xterm", "xterm-color"}) {
+    SCOPED_TRACE(term);
+    const TerminalCaps caps = read(term);
+    ASSERT_EQ(caps.depth, ColourDepth::kSixteen);
+    for (int t = 0; t < 16; ++t) {
+      EXPECT_EQ(caps.foreground[t], tput(wide, "setaf " + std::to_string(t))) << t;
+      if (t < 8) EXPECT_EQ(caps.background[t], tput(wide, "setab " + std::to_string(t))) << t;
+    }
+  }
+}
+
+TEST(TerminalCaps, ACursorAddressOfCharacterCodesIsATableOfEveryPosition) {
+  // vt52, adm3a and wy50 send the row and the column as one character each (%c), which
+  // no text around two decimal numbers spells: every position is expanded once.
+  const int positions[][2] = {{0, 0},   {0, 1},  {1, 0},  {0, 79},  {24, 0},
+                              {24, 79}, {9, 10}, {10, 9}, {12, 40}, {23, 78}};
+  for (const char* term : {"vt52", "adm3a", "wy50"}) {
+    SCOPED_TRACE(term);
+    if (!described(term)) GTEST_SKIP() << "no terminfo description of " << term;
+    const TerminalCaps caps = read(term);
+    EXPECT_EQ(caps.cursor_address.table.size(), std::size_t{kScreenRows * kScreenColumns});
+    for (const auto& rc : positions) {
+      const std::string args = "cup " + std::to_string(rc[0]) + " " + std::to_string(rc[1]);
+      EXPECT_EQ(address(caps, rc[0], rc[1]), tput(term, args)) << args;
+    }
+  }
+}
+
+TEST(TerminalCaps, TheOlderColourStringsNumberRedAndBlueTheOtherWayRound) {
+  // wy370 names its colours by setf and setb only, whose numbers go blue 1, red 4 (the
+  // PC's order), where the terminal colours of setaf go red 1, blue 4.
+  const std::string term = "wy370";
+  if (!described(term)) GTEST_SKIP() << "no terminfo description of " << term;
+  const TerminalCaps caps = read(term.c_str());
+  ASSERT_EQ(caps.depth, ColourDepth::kSixteen);
+  // The setf number of terminal colours 0 to 7: black, red, green, yellow, blue,
+  // magenta, cyan, white.
+  constexpr int kSetfNumber[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  for (int t = 0; t < 16; ++t) {
+    const std::string number = std::to_string(kSetfNumber[t % 8] + (t & 8));
+    EXPECT_EQ(caps.foreground[t], tput(term, "setf " + number)) << t;
+    if (t < 8) EXPECT_EQ(caps.background[t], tput(term, "setb " + number)) << t;
+  }
+  EXPECT_FALSE(caps.joinable_sgr);
 }
 
 }  // namespace
