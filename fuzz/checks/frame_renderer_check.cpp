@@ -224,7 +224,7 @@ LocaleBytes latin1_with_c1_glyphs() {
 }
 
 // A locale that is not UTF-8, from one byte: its character set (bits 0 and 1: ASCII,
-// Latin-1, Latin-1 that names glyphs at C1 bytes), no alternate set (bit 2), a full
+// Latin-1, Latin-1 that names glyphs at C1 bytes, Latin-1), no alternate set (bit 2), a full
 // block shown as a blank in swapped colours (bit 3), and the colours (bits 4 and 5: 16,
 // 8 with bold, none).
 void other_locale(Terminal& t, ByteSource& in) {
@@ -259,8 +259,9 @@ void other_locale(Terminal& t, ByteSource& in) {
 ScreenSize terminal_size(ByteSource& in) {
   const uint8_t how = in.byte();
   ScreenSize size;
-  if ((how & 1) != 0)
+  if ((how & 1) != 0) {
     size.columns = kScreenColumns + 1 + in.byte() % (kMostColumns - kScreenColumns);
+  }
   if ((how & 2) != 0) size.rows = kScreenRows + 1 + in.byte() % (kMostRows - kScreenRows);
   return size;
 }
