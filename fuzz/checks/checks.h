@@ -41,16 +41,20 @@ std::string check_console_writes(std::string_view input);
 // reads.
 std::string check_key_decoder(std::string_view input);
 
-// The bytes pick a terminal (a family of descriptions and what each leaves out), what
-// an earlier program left on it, and a run of frames, mostly each made from the last as
+// The bytes pick a terminal (a family of descriptions and what each leaves out, the
+// locale's character set, and its size: 80x25 or larger), what an earlier program left
+// on it, and a run of frames, mostly each made from the last as
 // the viewer makes them (the text rows moved by a line or a column, a few cells or a
 // row changed, a box drawn over), some drawn from nothing again (after a resize, a
 // notice, or a suspend and resume). Fed to the reference terminal, the opening sequence and the
 // frames are all sequences it knows; after each frame it shows every cell in the glyph
 // and style the console model gives it (the bottom right cell only where the
-// description has a way to write it), the cursor where the renderer promises it, the
-// text rows' scroll region and no mode left on; row 1 never moves. After the closing
-// sequence the cursor is below the console's and the terminal's modes are its own again.
+// description has a way to write it; outside a UTF-8 locale, the locale's own character,
+// the full block as a blank in swapped colours, line drawing or an ASCII stand-in), every
+// cell outside the console blank in default colours, the cursor where the renderer
+// promises it, the text rows' scroll region and no mode left on; row 1 never moves. After
+// the closing sequence the cursor is below the console's, the cells outside the console
+// are still blank, and the terminal's modes are its own again.
 std::string check_frame_renderer(std::string_view input);
 
 }  // namespace pagorin::fuzz

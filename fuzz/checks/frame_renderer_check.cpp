@@ -1,6 +1,7 @@
 // The frame renderer against the reference terminal: whatever frames and whatever
-// terminal, the bytes it sends make the terminal show the console exactly, with the
-// cursor where the console has it, and the screen never scrolls as a whole.
+// terminal, of whatever size, the bytes it sends make the terminal show the console
+// exactly at its top left, with the cursor where the console has it, every cell outside
+// the console blank as the clear left it, and the screen never scrolls as a whole.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -22,6 +23,7 @@
 namespace pagorin::fuzz {
 namespace {
 
+using reference::Charset;
 using reference::ScreenCell;
 using reference::TerminalColour;
 using reference::TerminalInterpreter;
@@ -34,6 +36,9 @@ constexpr std::size_t kShownBytes = 3000;
 // A notice is shown on a terminal smaller than the console, so it is small too.
 constexpr int kNoticeRows = 10;
 constexpr std::size_t kNoticeWidth = 40;
+// The sizes of terminals larger than the console that the check draws.
+constexpr int kMostColumns = 200;
+constexpr int kMostRows = 60;
 
 // The PC palette in the terminal's colour numbers (cell_style's), as 0xRRGGBB.
 constexpr std::array<int, 16> kPalette = {
@@ -52,7 +57,7 @@ enum class Family : uint8_t {
   kEightBold,   // 8 colours, the bright ones as bold
   kMonochrome,  // attributes only
   kDirect,      // the PC palette as RGB
-  kNotUtf8,     // another locale: line drawing from the alternate set, ASCII otherwise
+  kNotUtf8,     // another locale: ASCII or 8-bit, line drawing from the alternate set
   kCount,
 };
 
@@ -66,7 +71,11 @@ struct Terminal {
   Family family;
   TerminalCaps caps;
   TerminalKind kind;
+  ScreenSize size;
   bool rgb = false;  // colours go out as RGB values
+  // Where the locale is not UTF-8: its byte for each glyph, as caps.glyphs was made from.
+  LocaleBytes locale = ascii_bytes();
+  bool swap = false;  // ...and shows the full block as a blank in swapped colours
   // What an earlier program left behind: bytes the terminal took before ours.
   std::string leftovers;
 };
@@ -86,6 +95,23 @@ void sixteen_colours(TerminalCaps& caps, bool indexed) {
       caps.background[t] = sgr(std::to_string(t < 8 ? 40 + t : 100 + t - 8));
     }
   }
+}
+
+// An 8-colour description whose bright foregrounds are bold.
+void eight_colours(TerminalCaps& caps) {
+  caps.depth = ColourDepth::kEightBold;
+  caps.foreground = {};
+  caps.background = {};
+  for (int c = 0; c < 8; ++c) {
+    caps.foreground[c] = sgr(std::to_string(30 + c));
+    caps.background[c] = sgr(std::to_string(40 + c));
+  }
+}
+
+void no_colours(TerminalCaps& caps) {
+  caps.depth = ColourDepth::kMonochrome;
+  caps.foreground = {};
+  caps.background = {};
 }
 
 void rgb_colours(TerminalCaps& caps, bool colons) {
@@ -128,7 +154,7 @@ TerminalCaps ecma48_terminal() {
 TerminalCaps xterm_terminal() {
   TerminalCaps caps = ecma48_terminal();
   caps.scroll_region_text_rows = "\x1b[2;25r";
-  caps.scroll_region_all = "\x1b[1;25r";
+  caps.scroll_region_all = "\x1b[r";  // the whole terminal, whatever its size
   caps.scroll_forward = "\n";
   caps.scroll_reverse = "\x1bM";
   caps.delete_line = "\x1b[M";
@@ -169,6 +195,75 @@ void alternate_set(TerminalCaps& caps, ByteSource& in) {
     // A description may draw a letter with another byte of its set.
     caps.alt_charset[letter] = own_bytes ? static_cast<char>('!' + in.byte() % 94) : letter;
   }
+}
+
+// Whether an 8-bit terminal shows this byte as a glyph: not C0, DEL or C1.
+bool printable_byte(int byte) {
+  return byte >= 0x20 && byte < 0x100 && byte != 0x7f && !(byte >= 0x80 && byte < 0xa0);
+}
+
+// The bytes of an ISO-8859-1 locale, as the C library's conversion gives them: each
+// glyph of code page 437 whose code point is one of Latin-1's own characters.
+LocaleBytes latin1_bytes() {
+  LocaleBytes bytes;
+  for (int b = 0; b < 256; ++b) {
+    const char32_t glyph = cp437_glyph(static_cast<uint8_t>(b));
+    bytes[b] = printable_byte(static_cast<int>(glyph)) ? static_cast<int16_t>(glyph) : int16_t{-1};
+  }
+  return bytes;
+}
+
+// Latin-1 with the lines, blocks and shades of KOI8-R at its own bytes 0x80 to 0x92:
+// a locale that names glyphs with bytes that an 8-bit terminal takes as C1 controls.
+LocaleBytes latin1_with_c1_glyphs() {
+  LocaleBytes bytes = latin1_bytes();
+  constexpr std::array<uint8_t, 19> kAtC1 = {196, 179, 218, 191, 192, 217, 195, 180, 194, 193,
+                                             197, 223, 220, 219, 221, 222, 176, 177, 178};
+  for (std::size_t i = 0; i < kAtC1.size(); ++i) bytes[kAtC1[i]] = static_cast<int16_t>(0x80 + i);
+  return bytes;
+}
+
+// A locale that is not UTF-8, from one byte: its character set (bits 0 and 1: ASCII,
+// Latin-1, Latin-1 that names glyphs at C1 bytes, Latin-1), no alternate set (bit 2), a full
+// block shown as a blank in swapped colours (bit 3), and the colours (bits 4 and 5: 16,
+// 8 with bold, none).
+void other_locale(Terminal& t, ByteSource& in) {
+  TerminalCaps& caps = t.caps;
+  const uint8_t how = in.byte();
+  caps.utf8 = false;
+  switch (how & 3) {
+    case 1:
+    case 3:
+      t.locale = latin1_bytes();
+      break;
+    case 2:
+      t.locale = latin1_with_c1_glyphs();
+      break;
+    default:
+      t.locale = ascii_bytes();
+      break;
+  }
+  t.kind.charset = (how & 3) == 0 ? Charset::kAscii : Charset::kLatin1;
+  if ((how & 4) == 0) alternate_set(caps, in);
+  if ((how >> 4 & 3) == 1) eight_colours(caps);
+  if ((how >> 4 & 3) == 2) no_colours(caps);
+  // Every family has a reverse string, so every one may swap.
+  t.swap = (how & 8) != 0;
+  caps.glyphs = make_glyph_set(
+      t.locale, caps.enter_alt_charset.empty() ? nullptr : &caps.alt_charset, t.swap);
+}
+
+// The terminal's size from one byte and, for each way it is larger than the console,
+// one more: 80x25 a quarter of the time, else wider (81 to 200 columns), taller (26 to
+// 60 rows) or both.
+ScreenSize terminal_size(ByteSource& in) {
+  const uint8_t how = in.byte();
+  ScreenSize size;
+  if ((how & 1) != 0) {
+    size.columns = kScreenColumns + 1 + in.byte() % (kMostColumns - kScreenColumns);
+  }
+  if ((how & 2) != 0) size.rows = kScreenRows + 1 + in.byte() % (kMostRows - kScreenRows);
+  return size;
 }
 
 // Capabilities a description may lack, in pairs that come and go together.
@@ -222,27 +317,17 @@ Terminal choose_terminal(ByteSource& in) {
       sixteen_colours(caps, false);
       break;
     case Family::kEightBold:
-      caps.depth = ColourDepth::kEightBold;
-      caps.foreground = {};
-      caps.background = {};
-      for (int c = 0; c < 8; ++c) {
-        caps.foreground[c] = sgr(std::to_string(30 + c));
-        caps.background[c] = sgr(std::to_string(40 + c));
-      }
+      eight_colours(caps);
       break;
     case Family::kMonochrome:
-      caps.depth = ColourDepth::kMonochrome;
-      caps.foreground = {};
-      caps.background = {};
+      no_colours(caps);
       break;
     case Family::kDirect:
       rgb_colours(caps, (in.byte() & 1) != 0);
       t.rgb = true;
       break;
     case Family::kNotUtf8:
-      caps.utf8 = false;
-      alternate_set(caps, in);
-      caps.glyphs = make_glyph_set(ascii_bytes(), &caps.alt_charset, false);
+      other_locale(t, in);
       break;
     case Family::kCount:
       break;
@@ -282,9 +367,8 @@ Terminal choose_terminal(ByteSource& in) {
   if ((lacks & 0x10) != 0) caps.ecma48 = false;
   if (!caps.auto_margins) caps.eat_newline_glitch = false;
 
-  t.kind = {.auto_margins = caps.auto_margins,
-            .eat_newline_glitch = caps.eat_newline_glitch,
-            .utf8 = caps.utf8};
+  t.kind.auto_margins = caps.auto_margins;
+  t.kind.eat_newline_glitch = caps.eat_newline_glitch;
 
   // What an earlier program may have left, as far as the description can undo it.
   const uint8_t left = in.byte();
@@ -300,13 +384,19 @@ Terminal choose_terminal(ByteSource& in) {
     if ((left & 0x40) != 0) l += "\x1b)0\x0e";
     if ((left & 0x80) != 0) l += "\x1b[?5h";
   }
+  t.size = terminal_size(in);
+  t.kind.rows = t.size.rows;
+  t.kind.columns = t.size.columns;
   return t;
 }
 
-// Whether the description allows writing the bottom right cell without scrolling: no
-// automatic margins, or a wrap that waits for the next glyph (xenl), or autowrap turned
-// off around it, or an insert to push it there.
-bool bottom_right_required(const TerminalCaps& caps) {
+// Whether the console's bottom right cell can be written without scrolling: it is not
+// the terminal's own last cell, or the description has no automatic margins, or a wrap
+// that waits for the next glyph (xenl), or autowrap turned off around it, or an insert
+// to push it there.
+bool bottom_right_required(const Terminal& t) {
+  const TerminalCaps& caps = t.caps;
+  if (t.size.columns > kScreenColumns || t.size.rows > kScreenRows) return true;
   return !caps.auto_margins || caps.eat_newline_glitch || !caps.autowrap_off.empty() ||
          !caps.insert_character.empty() ||
          (!caps.insert_mode_on.empty() && !caps.insert_mode_off.empty());
@@ -488,6 +578,26 @@ ScreenCell expected_cell(const Cell& cell, const Terminal& t) {
     shown.glyph = cp437_glyph(cell.byte);
     return shown;
   }
+  // The locale's own byte, which the 8-bit terminal shows as that Latin-1 character.
+  if (const int own = t.locale[cell.byte]; printable_byte(own)) {
+    shown.glyph = static_cast<char32_t>(own);
+    return shown;
+  }
+  if (cell.byte == static_cast<uint8_t>(glyph::kFullBlock) && t.swap) {
+    // A blank in the cell's colours swapped: on a 16-colour terminal by its colours, the
+    // foreground (bright or not, never blinking) as the background; elsewhere reversed.
+    shown.glyph = U' ';
+    if (t.caps.depth == ColourDepth::kSixteen) {
+      const CellStyle plain =
+          cell_style(Cell{cell.byte, static_cast<uint8_t>(cell.fg % 16), cell.bg}, t.caps.depth);
+      shown.fg = terminal_colour(plain.bg, t.rgb);
+      shown.bg = terminal_colour(plain.fg, t.rgb);
+      shown.bold = shown.blink = shown.reverse = false;
+    } else {
+      shown.reverse = !shown.reverse;
+    }
+    return shown;
+  }
   const char letter = cp437_line_drawing(cell.byte);
   const char drawn = letter == 0 ? 0 : t.caps.alt_charset[static_cast<unsigned char>(letter)];
   if (drawn != 0 && !t.caps.enter_alt_charset.empty()) {
@@ -543,6 +653,20 @@ std::string position(int row, int column) {
   return "row " + std::to_string(row) + " column " + std::to_string(column);
 }
 
+// The first cell outside the console (right of column 80, below row 25) that is not a
+// blank in the terminal's default colours without attributes, as the clear left it.
+std::string outside_the_console(const TerminalInterpreter& term) {
+  for (int r = 1; r <= term.rows(); ++r) {
+    for (int c = r > kScreenRows ? 1 : kScreenColumns + 1; c <= term.columns(); ++c) {
+      if (!(term.cell(r, c) == ScreenCell{})) {
+        return position(r, c) + ", outside the console, shows " + cell_text(term.cell(r, c)) +
+               ", expected a blank in default colours";
+      }
+    }
+  }
+  return {};
+}
+
 // The first way the terminal differs from what `frame` must leave on it; row 1 has
 // moved `moves_before` times before the frame (by a closing sequence).
 std::string compare(const TerminalInterpreter& term, int moves_before, const Frame& frame,
@@ -552,7 +676,7 @@ std::string compare(const TerminalInterpreter& term, int moves_before, const Fra
     return "row 1 moved " + std::to_string(term.top_row_moves() - moves_before) +
            " times: the screen scrolled";
   }
-  const bool bottom_right = bottom_right_required(t.caps);
+  const bool bottom_right = bottom_right_required(t);
   for (int r = 1; r <= kScreenRows; ++r) {
     for (int c = 1; c <= kScreenColumns; ++c) {
       if (r == kScreenRows && c == kScreenColumns && !bottom_right) continue;
@@ -563,6 +687,7 @@ std::string compare(const TerminalInterpreter& term, int moves_before, const Fra
       }
     }
   }
+  if (std::string outside = outside_the_console(term); !outside.empty()) return outside;
   const bool hidden = !t.caps.cursor_invisible.empty();
   const int row = hidden ? frame.cursor_row : kScreenRows;
   const int column = hidden ? std::min(frame.cursor_column, kScreenColumns) : kScreenColumns;
@@ -572,10 +697,11 @@ std::string compare(const TerminalInterpreter& term, int moves_before, const Fra
   }
   if (hidden && term.cursor_visible()) return "the cursor shows";
   const int region_top = t.caps.scroll_region_text_rows.empty() ? 1 : kTextTop;
-  if (term.region_top() != region_top || term.region_bottom() != kScreenRows) {
+  const int region_bottom = t.caps.scroll_region_text_rows.empty() ? t.size.rows : kScreenRows;
+  if (term.region_top() != region_top || term.region_bottom() != region_bottom) {
     return "the scroll region is rows " + std::to_string(term.region_top()) + " to " +
            std::to_string(term.region_bottom()) + ", expected " + std::to_string(region_top) +
-           " to 25";
+           " to " + std::to_string(region_bottom);
   }
   if (term.insert_mode()) return "insert mode is left on";
   if (term.newline_mode()) return "newline mode is left on";
@@ -590,13 +716,14 @@ std::string compare(const TerminalInterpreter& term, int moves_before, const Fra
 // (a new one when that is past the last row); the terminal is back in its ordinary modes.
 std::string compare_closed(const TerminalInterpreter& term, const Frame& last, const Terminal& t) {
   if (!term.error().empty()) return term.error();
-  const int row = std::min(last.cursor_row + (last.cursor_column != 1 ? 1 : 0), kScreenRows);
+  const int row = std::min(last.cursor_row + (last.cursor_column != 1 ? 1 : 0), t.size.rows);
   if (term.cursor_row() != row || term.cursor_column() != 1) {
     return "the cursor is at " + position(term.cursor_row(), term.cursor_column()) + ", expected " +
            position(row, 1);
   }
   if (!(term.pen() == ScreenCell{})) return "attributes are left on: " + cell_text(term.pen());
-  if (term.region_top() != 1 || term.region_bottom() != kScreenRows) {
+  if (std::string outside = outside_the_console(term); !outside.empty()) return outside;
+  if (term.region_top() != 1 || term.region_bottom() != t.size.rows) {
     return "the scroll region is left at rows " + std::to_string(term.region_top()) + " to " +
            std::to_string(term.region_bottom());
   }
@@ -611,7 +738,9 @@ std::string compare_closed(const TerminalInterpreter& term, const Frame& last, c
 std::string check_frame_renderer(std::string_view input) {
   ByteSource in(input);
   const Terminal t = choose_terminal(in);
-  const std::string where = std::string(family_name(t.family)) + " terminal, ";
+  const std::string where = std::string(family_name(t.family)) + " terminal " +
+                            std::to_string(t.size.columns) + "x" + std::to_string(t.size.rows) +
+                            ", ";
   TerminalInterpreter term(t.kind);
   term.feed(t.leftovers);
   if (!term.error().empty()) return where + "left over: " + term.error();
@@ -626,7 +755,7 @@ std::string check_frame_renderer(std::string_view input) {
   Frame shown = new_frame(in);
   std::string before;
   std::string bytes;
-  render_frame(nullptr, shown, t.caps, bytes);
+  render_frame(nullptr, shown, t.caps, bytes, t.size);
   for (std::size_t n = 1;; ++n) {
     term.feed(before);
     const int moves_before = term.top_row_moves();
@@ -643,21 +772,21 @@ std::string check_frame_renderer(std::string_view input) {
     bytes.clear();
     switch (how >> 4 & 3) {
       case 0:
-        render_frame(&shown, next, t.caps, bytes);
+        render_frame(&shown, next, t.caps, bytes, t.size);
         break;
       case 1:  // a resize
-        render_frame(nullptr, next, t.caps, bytes);
+        render_frame(nullptr, next, t.caps, bytes, t.size);
         break;
       case 2: {  // a notice while the terminal was too small
         std::vector<std::string> lines(1 + in.byte() % kNoticeRows);
         for (std::string& line : lines) line = in.text(kNoticeWidth);
         before = render_notice(lines, t.caps);
-        render_frame(nullptr, next, t.caps, bytes);
+        render_frame(nullptr, next, t.caps, bytes, t.size);
         break;
       }
       default:  // suspended and resumed
         before = closing_sequence(t.caps, &shown) + opening_sequence(t.caps);
-        render_frame(nullptr, next, t.caps, bytes);
+        render_frame(nullptr, next, t.caps, bytes, t.size);
         break;
     }
     shown = next;

@@ -43,7 +43,11 @@ std::string byte_name(unsigned char b) {
 }  // namespace
 
 TerminalInterpreter::TerminalInterpreter(TerminalKind kind)
-    : kind_(kind), autowrap_(kind.auto_margins) {}
+    : kind_(kind),
+      cells_(static_cast<std::size_t>(kind.rows),
+             std::vector<ScreenCell>(static_cast<std::size_t>(kind.columns))),
+      region_bottom_(kind.rows),
+      autowrap_(kind.auto_margins) {}
 
 bool TerminalInterpreter::alternate_set_in_use() const {
   return shifted_out_ ? g1_graphics_ : g0_graphics_;
@@ -103,7 +107,9 @@ void TerminalInterpreter::take(unsigned char b) {
     control(b);
   } else if (b < 0x80) {
     print(b, alternate_set_in_use());
-  } else if (!kind_.utf8) {
+  } else if (kind_.charset == Charset::kAscii) {
+    fail("byte " + byte_name(b) + " on an ASCII terminal");
+  } else if (kind_.charset == Charset::kLatin1) {
     if (b < 0xa0) {
       fail("C1 control " + byte_name(b));
     } else {
@@ -228,7 +234,7 @@ void TerminalInterpreter::control_sequence(unsigned char final_byte) {
         if (column_settled("CUB")) move_relative(0, -count_at(p, 0, 1), "CUB");
         break;
       case 'r':  // DECSTBM
-        set_region(count_at(p, 0, 1), count_at(p, 1, kTerminalRows));
+        set_region(count_at(p, 0, 1), count_at(p, 1, kind_.rows));
         break;
       case 'L':  // IL
       case 'M':  // DL
@@ -264,7 +270,7 @@ void TerminalInterpreter::control_sequence(unsigned char final_byte) {
 
 bool TerminalInterpreter::no_wrap_pending(const char* what) {
   if (!wrap_pending_) return true;
-  fail(std::string(what) + " while the wrap is pending after column 80");
+  fail(std::string(what) + " while the wrap is pending after the last column");
   return false;
 }
 
@@ -287,13 +293,13 @@ void TerminalInterpreter::print(char32_t glyph, bool alternate) {
       index_down();
     }
   }
-  auto& row = cells_[row_ - 1];
+  auto& row = cells_[static_cast<std::size_t>(row_ - 1)];
   if (insert_mode_) std::move_backward(row.begin() + column_ - 1, row.end() - 1, row.end());
-  ScreenCell& cell = row[column_ - 1];
+  ScreenCell& cell = row[static_cast<std::size_t>(column_ - 1)];
   cell = pen_;
   cell.glyph = glyph;
   cell.alternate = alternate;
-  if (column_ < kTerminalColumns) {
+  if (column_ < kind_.columns) {
     ++column_;
   } else if (autowrap_ && kind_.auto_margins) {
     if (kind_.eat_newline_glitch) {
@@ -308,10 +314,10 @@ void TerminalInterpreter::print(char32_t glyph, bool alternate) {
 void TerminalInterpreter::move_relative(int rows, int columns, const char* name) {
   // Up and down stop at the scroll region's edge when the cursor is inside it.
   const int top = in_region() ? region_top_ : 1;
-  const int bottom = in_region() ? region_bottom_ : kTerminalRows;
+  const int bottom = in_region() ? region_bottom_ : kind_.rows;
   const int row = row_ + rows;
   const int column = column_ + columns;
-  if (row < top || row > bottom || column < 1 || column > kTerminalColumns) {
+  if (row < top || row > bottom || column < 1 || column > kind_.columns) {
     fail(std::string(name) + " from row " + std::to_string(row_) + " column " +
          std::to_string(column_) + " would pass the edge");
     return;
@@ -323,7 +329,7 @@ void TerminalInterpreter::move_relative(int rows, int columns, const char* name)
 void TerminalInterpreter::index_down() {
   if (row_ == region_bottom_) {
     scroll_up(region_top_, region_bottom_);
-  } else if (row_ < kTerminalRows) {
+  } else if (row_ < kind_.rows) {
     ++row_;
   }
 }
@@ -344,8 +350,8 @@ void TerminalInterpreter::carriage_return() {
 
 void TerminalInterpreter::cursor_address(int row, int column) {
   const int top = origin_mode_ ? region_top_ : 1;
-  const int bottom = origin_mode_ ? region_bottom_ : kTerminalRows;
-  if (row > bottom - top + 1 || column > kTerminalColumns) {
+  const int bottom = origin_mode_ ? region_bottom_ : kind_.rows;
+  if (row > bottom - top + 1 || column > kind_.columns) {
     fail("cursor address " + std::to_string(row) + ";" + std::to_string(column) +
          " outside the screen");
     return;
@@ -357,7 +363,7 @@ void TerminalInterpreter::cursor_address(int row, int column) {
 }
 
 void TerminalInterpreter::set_region(int top, int bottom) {
-  if (top >= bottom || bottom > kTerminalRows) {
+  if (top >= bottom || bottom > kind_.rows) {
     fail("scroll region " + std::to_string(top) + " to " + std::to_string(bottom));
     return;
   }
@@ -381,15 +387,15 @@ void TerminalInterpreter::insert_or_delete_lines(int count, bool insert) {
 }
 
 void TerminalInterpreter::insert_blanks(int count) {
-  auto& row = cells_[row_ - 1];
-  const int n = std::min(count, kTerminalColumns - column_ + 1);
+  auto& row = cells_[static_cast<std::size_t>(row_ - 1)];
+  const int n = std::min(count, kind_.columns - column_ + 1);
   std::move_backward(row.begin() + column_ - 1, row.end() - n, row.end());
   std::fill(row.begin() + column_ - 1, row.begin() + column_ - 1 + n, blank());
 }
 
 void TerminalInterpreter::delete_characters(int count) {
-  auto& row = cells_[row_ - 1];
-  const int n = std::min(count, kTerminalColumns - column_ + 1);
+  auto& row = cells_[static_cast<std::size_t>(row_ - 1)];
+  const int n = std::min(count, kind_.columns - column_ + 1);
   std::move(row.begin() + column_ - 1 + n, row.end(), row.begin() + column_ - 1);
   std::fill(row.end() - n, row.end(), blank());
 }
@@ -397,10 +403,10 @@ void TerminalInterpreter::delete_characters(int count) {
 void TerminalInterpreter::erase(bool whole_screen, int how) {
   if (how != 2 && !column_settled(whole_screen ? "ED" : "EL")) return;
   const int first_row = whole_screen && how != 0 ? 1 : row_;
-  const int last_row = whole_screen && how != 1 ? kTerminalRows : row_;
+  const int last_row = whole_screen && how != 1 ? kind_.rows : row_;
   for (int r = first_row; r <= last_row; ++r) {
     const int from = r == row_ && how == 0 ? column_ : 1;
-    const int to = r == row_ && how == 1 ? column_ : kTerminalColumns;
+    const int to = r == row_ && how == 1 ? column_ : kind_.columns;
     blank_cells(r, from, to);
   }
 }
@@ -507,19 +513,20 @@ void TerminalInterpreter::set_dec_mode(int mode, bool on) {
 
 void TerminalInterpreter::scroll_up(int top, int bottom) {
   if (top == 1) ++top_row_moves_;
-  std::move(cells_.begin() + top, cells_.begin() + bottom, cells_.begin() + top - 1);
-  blank_cells(bottom, 1, kTerminalColumns);
+  // Rows are turned round, not moved, so that the one that comes in keeps its cells.
+  std::rotate(cells_.begin() + top - 1, cells_.begin() + top, cells_.begin() + bottom);
+  blank_cells(bottom, 1, kind_.columns);
 }
 
 void TerminalInterpreter::scroll_down(int top, int bottom) {
   if (top == 1) ++top_row_moves_;
-  std::move_backward(cells_.begin() + top - 1, cells_.begin() + bottom - 1,
-                     cells_.begin() + bottom);
-  blank_cells(top, 1, kTerminalColumns);
+  std::rotate(cells_.begin() + top - 1, cells_.begin() + bottom - 1, cells_.begin() + bottom);
+  blank_cells(top, 1, kind_.columns);
 }
 
 void TerminalInterpreter::blank_cells(int row, int from, int to) {
-  std::fill(cells_[row - 1].begin() + from - 1, cells_[row - 1].begin() + to, blank());
+  auto& cells = cells_[static_cast<std::size_t>(row - 1)];
+  std::fill(cells.begin() + from - 1, cells.begin() + to, blank());
 }
 
 ScreenCell TerminalInterpreter::blank() const {

@@ -1,11 +1,12 @@
-// A small reference terminal: what an 80x25 terminal shows after a stream of bytes, for
-// the sequences a renderer may send, written from ECMA-48 and the DEC private modes
-// xterm documents. It shares nothing with the renderer, so the two can be compared.
+// A small reference terminal: what a terminal of a given size (80x25 unless told) shows
+// after a stream of bytes, for the sequences a renderer may send, written from ECMA-48 and the DEC
+// private modes xterm documents. It shares nothing with the renderer, so the two can be compared.
 //
-// It is strict on purpose. Everything it does not know, and every byte of C0 that is not
-// CR, LF, BS, BEL, SI or SO, is an error: a renderer must never let a file's bytes reach
-// the terminal as controls. Where real terminals disagree it is an error too, because a
-// renderer cannot count on either answer:
+// It is strict on purpose. Everything it does not know, every byte of C0 that is not CR,
+// LF, BS, BEL, SI or SO, every byte 0x80 to 0x9F of an 8-bit terminal (C1 controls
+// there) and every byte from 0x80 up of an ASCII one, is an error: a renderer must never let a
+// file's bytes reach the terminal as controls. Where real terminals disagree it is an error too,
+// because a renderer cannot count on either answer:
 // - a relative move (BS, LF, cursor up/down/left/right, IND, RI), or an insert or a
 //   delete of characters, while the wrap is pending after the last column (xenl
 //   terminals differ there: some ignore the next newline, some put the cursor in column
@@ -19,16 +20,12 @@
 // Rows and columns are counted from 1.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace pagorin::reference {
-
-constexpr int kTerminalRows = 25;
-constexpr int kTerminalColumns = 80;
 
 // A colour as the terminal was told it: its default, an index (0 to 255), or an RGB
 // value (0xRRGGBB).
@@ -52,11 +49,20 @@ struct ScreenCell {
   bool operator==(const ScreenCell&) const = default;
 };
 
+// The bytes a terminal takes as its glyphs.
+enum class Charset : uint8_t {
+  kUtf8,    // UTF-8 text
+  kLatin1,  // one byte a glyph, ISO 8859-1; 0x80 to 0x9F are C1 controls
+  kAscii,   // 0x20 to 0x7E only
+};
+
 // What kind of terminal it is.
 struct TerminalKind {
   bool auto_margins = true;        // am: a glyph in the last column wraps, while DECAWM is on
   bool eat_newline_glitch = true;  // xenl: ...only when the next glyph comes (pending wrap)
-  bool utf8 = true;                // UTF-8 text; otherwise one byte a glyph (ISO 8859-1)
+  Charset charset = Charset::kUtf8;
+  int rows = 25;
+  int columns = 80;
 };
 
 class TerminalInterpreter {
@@ -69,7 +75,11 @@ class TerminalInterpreter {
   // The first error, with the offset of its byte in everything fed; empty while none.
   const std::string& error() const { return error_; }
 
-  const ScreenCell& cell(int row, int column) const { return cells_[row - 1][column - 1]; }
+  int rows() const { return kind_.rows; }
+  int columns() const { return kind_.columns; }
+  const ScreenCell& cell(int row, int column) const {
+    return cells_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
+  }
   int cursor_row() const { return row_; }
   int cursor_column() const { return column_; }
   bool wrap_pending() const { return wrap_pending_; }
@@ -132,14 +142,14 @@ class TerminalInterpreter {
   bool column_settled(const char* what);
 
   TerminalKind kind_;
-  std::array<std::array<ScreenCell, kTerminalColumns>, kTerminalRows> cells_{};
+  std::vector<std::vector<ScreenCell>> cells_;  // rows of cells
   int row_ = 1;
   int column_ = 1;
   bool wrap_pending_ = false;
   bool column_known_ = true;
   bool cursor_visible_ = true;
   int region_top_ = 1;
-  int region_bottom_ = kTerminalRows;
+  int region_bottom_;
   bool autowrap_;
   bool insert_mode_ = false;
   bool newline_mode_ = false;

@@ -12,10 +12,16 @@
 namespace pagorin::reference {
 namespace {
 
-constexpr TerminalKind kXterm{.auto_margins = true, .eat_newline_glitch = true, .utf8 = true};
-constexpr TerminalKind kNoXenl{.auto_margins = true, .eat_newline_glitch = false, .utf8 = true};
-constexpr TerminalKind kNoMargins{.auto_margins = false, .eat_newline_glitch = false, .utf8 = true};
-constexpr TerminalKind kLatin1{.auto_margins = true, .eat_newline_glitch = true, .utf8 = false};
+constexpr TerminalKind kXterm{.auto_margins = true, .eat_newline_glitch = true};
+constexpr TerminalKind kNoXenl{.auto_margins = true, .eat_newline_glitch = false};
+constexpr TerminalKind kNoMargins{.auto_margins = false, .eat_newline_glitch = false};
+constexpr TerminalKind kLatin1{.charset = Charset::kLatin1};
+constexpr TerminalKind kAscii{.charset = Charset::kAscii};
+// Larger than the console: wider, taller, both.
+constexpr TerminalKind kWide{.columns = 100};
+constexpr TerminalKind kWideNoXenl{.eat_newline_glitch = false, .columns = 100};
+constexpr TerminalKind kTall{.rows = 30};
+constexpr TerminalKind kLarge{.rows = 40, .columns = 132};
 
 std::string at(int row, int column) {
   return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
@@ -28,7 +34,7 @@ const std::string kNamedRows = at(1, 1) + "one" + at(2, 1) + "two" + at(3, 1) + 
 // A row's glyphs, without its trailing blanks.
 std::u32string row_text(const TerminalInterpreter& t, int row) {
   std::u32string text;
-  for (int c = 1; c <= kTerminalColumns; ++c) text += t.cell(row, c).glyph;
+  for (int c = 1; c <= t.columns(); ++c) text += t.cell(row, c).glyph;
   return text.substr(0, text.find_last_not_of(U' ') + 1);
 }
 
@@ -153,6 +159,34 @@ const Case kCases[] = {
     {"insert mode off writes over again", kXterm,
      at(1, 1) + "abc" + at(1, 1) + "\x1b[4hX\x1b[4lY", {{1, U"XYbc"}}, 1, 3},
 
+    // --- A terminal larger than 80x25 ---
+    {"the last column of a wider terminal is its own, not column 80", kWide,
+     at(1, 80) + "AB" + at(2, 100) + "C", {{1, blanks(79) + U"AB"}, {2, blanks(99) + U"C"}},
+     2, 100, 1},
+    {"without xenl a wider terminal wraps after its own last column", kWideNoXenl,
+     at(1, 100) + "A", {{1, blanks(99) + U"A"}}, 2, 1, 0},
+    {"ICH at column 1 pushes column 80 into column 81", kWide,
+     at(3, 80) + "z" + at(3, 1) + "\x1b[@", {{3, blanks(80) + U"z"}}, 3, 1},
+    {"DCH at column 1 pulls column 81 into 80, a blank comes in at the last column", kWide,
+     at(3, 81) + "z" + at(3, 100) + "e" + at(3, 1) + "\x1b[P",
+     {{3, blanks(79) + U"z" + blanks(18) + U"e"}}, 3, 1},
+    {"a cursor address past the last column of a wider terminal is an error", kWide,
+     at(1, 101), {}, kAny, kAny, kAny, 0, "outside the screen"},
+    {"IL at row 2 pushes row 25 into row 26", kTall,
+     kNamedRows + at(25, 1) + "last" + at(2, 1) + "\x1b[L\r",
+     {{2, U""}, {3, U"two"}, {25, U""}, {26, U"last"}}, 2, 1},
+    {"DL at row 26 pulls the rows below up, a blank comes in at the last row", kTall,
+     at(26, 1) + "x" + at(27, 1) + "y" + at(30, 1) + "z" + at(26, 1) + "\x1b[M\r",
+     {{26, U"y"}, {29, U"z"}, {30, U""}}, 26, 1},
+    {"LF at row 25 of a taller terminal only moves down", kTall,
+     kNamedRows + at(25, 1) + "\n", {{1, U"one"}}, 26, 1},
+    {"the region without numbers is the whole of a taller terminal", kLarge,
+     kNamedRows + "\x1b[2;25r\x1b[r" + at(40, 1) + "\n", {{1, U"two"}}, 40, 1, kAny, 1},
+    {"a region may end below row 25", kTall,
+     kNamedRows + "\x1b[2;30r" + at(25, 1) + "\n", {{1, U"one"}, {2, U"two"}}, 26, 1},
+    {"a cursor address below the last row of a taller terminal is an error", kTall,
+     at(31, 1), {}, kAny, kAny, kAny, 0, "outside the screen"},
+
     // --- Erasing ---
     {"ED 2 blanks everything, the cursor stays", kXterm,
      kNamedRows + at(3, 3) + "\x1b[2J", {{1, U""}, {5, U""}}, 3, 3},
@@ -183,6 +217,19 @@ const Case kCases[] = {
      "\xe9", {{1, U"\u00e9"}}, 1, 2},
     {"C1 bytes are errors where the locale is not UTF-8", kLatin1,
      "\x9b", {}, kAny, kAny, kAny, 0, "C1 control 0x9b"},
+    {"the first C1 byte is an error too", kLatin1,
+     "\x80", {}, kAny, kAny, kAny, 0, "C1 control 0x80"},
+    {"the last C1 byte is an error too", kLatin1,
+     "a\x9f", {{1, U"a"}}, kAny, kAny, kAny, 0, "C1 control 0x9f"},
+    {"the Latin-1 no-break space and y diaeresis are glyphs", kLatin1,
+     "\xa0\xff", {{1, U"\u00a0\u00ff"}}, 1, 3},
+    {"ASCII glyphs on an ASCII terminal", kAscii, " ~", {{1, U" ~"}}, 1, 3},
+    {"a Latin-1 byte is an error on an ASCII terminal", kAscii,
+     "a\xe9", {{1, U"a"}}, kAny, kAny, kAny, 0, "byte 0xe9 on an ASCII terminal"},
+    {"UTF-8 is an error on an ASCII terminal", kAscii,
+     "\xc3\xa9", {}, kAny, kAny, kAny, 0, "byte 0xc3 on an ASCII terminal"},
+    {"a C1 byte is an error on an ASCII terminal", kAscii,
+     "\x85", {}, kAny, kAny, kAny, 0, "byte 0x85 on an ASCII terminal"},
     {"C1 controls as UTF-8 are errors", kXterm,
      "\xc2\x9b", {}, kAny, kAny, kAny, 0, "C1 control"},
     {"an overlong UTF-8 form is an error", kXterm,
@@ -328,6 +375,37 @@ TEST(TerminalInterpreter, ErasedCellsTakeTheCurrentBackgroundOnly) {
   }
 }
 
+// On a larger terminal every erase, insert, delete and scroll reaches its own last
+// column and row, outside the console: the cells that come in take the pen's background.
+TEST(TerminalInterpreter, CellsThatComeInOutsideTheConsoleTakeTheBackground) {
+  struct Row {
+    const char* name;
+    std::string bytes;
+    int row, column;  // a cell outside the console that came in
+  };
+  const std::string coloured = "\x1b[44m";
+  const Row rows[] = {
+      {"DCH at column 1", coloured + at(3, 1) + "\x1b[P", 3, 132},
+      {"ICH at column 81", coloured + at(3, 81) + "\x1b[@", 3, 81},
+      {"EL", coloured + at(3, 1) + "\x1b[K", 3, 81},
+      {"ED", coloured + "\x1b[2J", 40, 132},
+      {"DL at row 2", coloured + at(2, 1) + "\x1b[M", 40, 1},
+      {"IL at row 2", coloured + at(2, 1) + "\x1b[L", 2, 81},
+      {"IND at a region's bottom",
+       "\x1b[2;25r" + coloured + at(25, 1) +
+           "\x1b"
+           "D",
+       25, 100},
+      {"RI at a region's top", "\x1b[2;25r" + coloured + at(2, 1) + "\x1bM", 2, 100},
+  };
+  for (const Row& row : rows) {
+    TerminalInterpreter t(kLarge);
+    t.feed(row.bytes);
+    ASSERT_EQ(t.error(), "") << row.name;
+    EXPECT_EQ(t.cell(row.row, row.column), pen(kDefault, indexed(4))) << row.name;
+  }
+}
+
 // --- The alternate character set ---
 
 TEST(TerminalInterpreter, AlternateCharacterSet) {
@@ -357,7 +435,7 @@ TEST(TerminalInterpreter, AlternateCharacterSet) {
 
 // The modes a program may leave the terminal in, and their ordinary state.
 struct Modes {
-  int region_top = 1, region_bottom = kTerminalRows;
+  int region_top = 1, region_bottom = 25;
   bool insert = false, newline = false, autowrap = true, origin = false, line_drawing = false,
        reversed = false, cursor_visible = true;
   bool operator==(const Modes&) const = default;
