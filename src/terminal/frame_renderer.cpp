@@ -53,10 +53,12 @@ enum class BottomRight {
   kLeftAlone,        // none of these: the cell is never written
 };
 
-// Only the last cell of the terminal itself is a problem: on a larger terminal the
-// console's bottom right cell is written as any other.
+// Only a last cell that wraps into a scroll is a problem: the terminal's own, or that of
+// the text rows' scroll region. On a wider terminal the console's bottom right cell does
+// not wrap; on a taller one without a region it wraps into row 26, which does not scroll.
 BottomRight bottom_right_way(const TerminalCaps& caps, const ScreenSize& size) {
-  if (!caps.auto_margins || size.columns > kScreenColumns || size.rows > kScreenRows) {
+  if (!caps.auto_margins || size.columns > kScreenColumns ||
+      (size.rows > kScreenRows && caps.scroll_region_text_rows.empty())) {
     return BottomRight::kPlain;
   }
   if (!caps.autowrap_off.empty() && !caps.autowrap_on.empty()) return BottomRight::kAutowrapOff;
