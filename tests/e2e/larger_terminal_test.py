@@ -41,7 +41,7 @@ def long_lines(count=100, width=120):
 
 
 def cell_key(cell):
-    return (cell.char, cell.pc_colours(), cell.bold, cell.blink)
+    return (cell.char, cell.pc_colours(), cell.bold, cell.blink, cell.reverse)
 
 
 def wait_redrawn(pane, before, pid, limit=10.0):
@@ -72,7 +72,7 @@ def console_problems(screen, reference, width, height):
             if r <= CONSOLE_ROWS and c <= CONSOLE_COLUMNS:
                 if cell_key(cell) != cell_key(reference.cell(r, c)):
                     wrong_inside.append((r, c))
-            elif cell_key(cell) != (" ", (None, None), False, False):
+            elif cell_key(cell) != (" ", (None, None), False, False, False):
                 wrong_outside.append((r, c))
     out = []
     if wrong_inside:
