@@ -131,6 +131,42 @@ def tput(description, capability):
     return done.stdout.decode("latin-1") if done.returncode == 0 else None
 
 
+def expanded(description, capability, *parameters):
+    """A capability with its parameters filled in as the C library does (tput); None when
+    the description has none."""
+    done = subprocess.run(["tput", "-T", description, capability] + [str(p) for p in parameters],
+                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    return done.stdout.decode("latin-1") if done.returncode == 0 and done.stdout else None
+
+
+# What a terminal shows for the SGR colour codes of a sequence, read from the sequence:
+# a colour named by its red, green and blue (38;2;R;G;B, 38:2::R:G:B, 38:2:R:G:B); a
+# bright one (90-97, or 38;5;N with N of 8 to 15); a base one (30-37).
+SGR_RGB = re.compile(r"\x1b\[(?:[0-9;:]*[;:])?38[:;]2[:;]+18[:;]52[:;]86m")
+SGR_BRIGHT = re.compile(r"\x1b\[(?:9[0-7]|38[;:]5[;:](?:9|1[0-5]))m")
+SGR_BASE = re.compile(r"\x1b\[3[0-7]m")
+
+
+def colour_kind(name, colours):
+    """The kind of a description, from what its colour strings say once expanded:
+    DIRECT where setaf of 0x123456 names that value's red, green and blue; BRIGHT where
+    setaf of 9 is a bright colour, or where its colours are the SGR codes 30 to 37, which
+    every terminal that has them takes with the bright codes 90 to 97 as well; MONOCHROME
+    without 8 colours or a way to set them; else BOLD_BRIGHT (setf and setb, or codes of
+    a terminal's own)."""
+    def setaf(n):
+        return expanded(name, "setaf", n) or ""
+
+    if colours < 8 or not (setaf(1) or expanded(name, "setf", 1)):
+        return MONOCHROME
+    if SGR_RGB.fullmatch(setaf(0x123456)):
+        return DIRECT
+    if (colours >= 16 and SGR_BRIGHT.fullmatch(setaf(9))) or (
+            SGR_BASE.fullmatch(setaf(1)) and setaf(1) == "\x1b[31m"):
+        return BRIGHT
+    return BOLD_BRIGHT
+
+
 class Description:
     """What the harness needs to know of one terminal description."""
 
@@ -141,16 +177,7 @@ class Description:
         self.setaf = tput(name, "setaf") or ""
         self.can_hide_cursor = bool(tput(name, "civis"))
         self.line_drawing = line_drawing_set(name)
-        if self.colours < 8:
-            self.kind = MONOCHROME
-        elif tput(name, "RGB") is not None:
-            self.kind = DIRECT  # the RGB flag: setaf and setab take 0xRRGGBB
-        elif self.colours >= 16 or (self.setaf.startswith("\x1b[") and self.setaf.endswith("m")):
-            # A terminal whose colours are the SGR codes 30-37 and 40-47 takes the bright
-            # codes 90-97 and 100-107 as well, whatever its description counts.
-            self.kind = BRIGHT
-        else:
-            self.kind = BOLD_BRIGHT
+        self.kind = colour_kind(name, self.colours)
 
     def key_bytes(self, name):
         """The bytes a terminal of this description sends for a key (keypad mode on)."""
@@ -783,6 +810,12 @@ class DescriptionKindTest(unittest.TestCase):
         ("xterm-direct", DIRECT),
         ("kitty-direct", DIRECT),
         ("xterm-mono", MONOCHROME),
+        ("xterm-16color", BRIGHT),   # 16 colours: setaf 9 is SGR 91
+        ("xterm-256color", BRIGHT),  # setaf 9 is 38;5;9
+        ("alacritty-direct", DIRECT),
+        ("ansi", BRIGHT),
+        ("putty", BRIGHT),
+        ("vt100", MONOCHROME),
     ]
 
     def test_cases(self):
