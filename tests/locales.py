@@ -36,7 +36,9 @@ class TestLocale:
     def __init__(self, name):
         self.name = name
         self.folder = None  # LOCPATH of a locale built here
-        self.codec = None   # set by prepare()
+        # Python's codec for the character set, found by prepare(); a UTF-8 name is taken
+        # at its word until then.
+        self.codec = "utf-8" if locale_key(name).endswith(".utf8") else None
 
     @property
     def utf8(self):
