@@ -23,7 +23,8 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from pty_driver import COLUMNS, ROWS, SOURCE_DIR, Pty, pagorin_binary, terminal_environment  # noqa: E402
+from pty_driver import (COLUMNS, ROWS, SOURCE_DIR, Pty, pagorin_binary,  # noqa: E402
+                        terminal_environment)
 
 BINARY = pagorin_binary()
 CONSOLE_CELLS = os.path.abspath(os.environ.get("PAGORIN_CONSOLE_CELLS") or
@@ -353,7 +354,8 @@ class DescriptionKeysTest(unittest.TestCase):
             report.append("%s: the viewer ended after %d of %d steps, status %s" % (
                 description, len(chunks) - 1, len(steps), status))
         elif status != model_status:
-            report.append("%s: exit status %s, the model's %s" % (description, status, model_status))
+            report.append("%s: exit status %s, the model's %s" % (description, status,
+                                                                   model_status))
         return "\n".join(report) or None
 
     def test_the_keys_each_description_names(self):

@@ -15,7 +15,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from pty_driver import asleep  # noqa: E402
+from pty_driver import asleep, wait_until  # noqa: E402
 from tmux_driver import PaneTestCase  # noqa: E402
 
 CONSOLE_COLUMNS, CONSOLE_ROWS = 80, 25
@@ -45,15 +45,18 @@ def cell_key(cell):
 
 
 def wait_redrawn(pane, before, pid, limit=10.0):
-    """The screen once it differs from `before`, the viewer waits for a key and two
-    captures a little apart agree; the last capture if that never happens."""
+    """The screen once it differs from `before` (any screen, without one), the viewer
+    waits for a key and captures a little apart agree (three of them without `before`,
+    where a redraw may still be on its way); the last capture if that never happens."""
     deadline = time.monotonic() + limit
     screen = pane.capture()
+    agreeing = 0
     while time.monotonic() < deadline:
         if (before is None or screen.dump() != before.dump()) and asleep(pid):
             time.sleep(0.1)
             again = pane.capture()
-            if again.dump() == screen.dump() and asleep(pid):
+            agreeing = agreeing + 1 if again.dump() == screen.dump() and asleep(pid) else 0
+            if agreeing >= (1 if before is not None else 2):
                 return again
             screen = again
             continue
@@ -192,7 +195,7 @@ class LargerTerminalTest(PaneTestCase):
                      "then PgDn, Up x3, PgUp")]:
                 if not keys:
                     pane.resize(w, h)
-                    time.sleep(0.2)
+                    self.assertTrue(wait_until(lambda: pane.size() == (w, h)), "no resize")
                     screen = wait_redrawn(pane, None, pane.viewer_pid)
                 for key in keys:
                     pane.send(key)

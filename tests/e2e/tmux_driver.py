@@ -304,6 +304,11 @@ class Pane:
         self._tmux("resize-window", "-t", "0", "-x", str(width), "-y", str(height))
         self.width, self.height = width, height
 
+    def size(self):
+        """The pane's (columns, rows) as tmux has them now."""
+        out = self._tmux("display-message", "-p", "-t", "0", "#{pane_width} #{pane_height}").stdout
+        return tuple(int(v) for v in out.split())
+
     def _value(self, *args):
         """A number tmux reports, or None."""
         out = self._tmux("display-message", "-p", *args, check=False).stdout.strip()

@@ -300,7 +300,10 @@ def model_as_shown(model, description):
         for row in screen["rows"]:
             for cell in row:
                 shown = glyph_as_shown(cell[0], LOCALE.codec, description)
-                cell[:] = [" ", cell[1], cell[2], SWAPPED] if shown == SWAPPED else [shown] + cell[1:3]
+                if shown == SWAPPED:
+                    cell[:] = [" ", cell[1], cell[2], SWAPPED]
+                else:
+                    cell[:] = [shown, cell[1], cell[2]]
     return model
 
 
@@ -779,7 +782,8 @@ class GlyphShownTest(unittest.TestCase):
         ("ASCII: the smiley stands as @", "\u263a", "ascii", "xterm-256color", "@"),
         ("ASCII: the light shade, which xterm's set lacks", "\u2591", "ascii", "xterm-256color",
          "#"),
-        ("ASCII: the half block, which xterm's set lacks", "\u2584", "ascii", "xterm-256color", "#"),
+        ("ASCII: the half block, which xterm's set lacks", "\u2584", "ascii", "xterm-256color",
+         "#"),
         ("ASCII: the pound from the line-drawing set", "\u00a3", "ascii", "xterm-256color",
          "\u00a3"),
         ("no line-drawing set: the stand-in", "\u2554", "ascii", "dumb", "#"),
