@@ -376,12 +376,13 @@ class DescriptionKeysTest(unittest.TestCase):
             self.fail("\n" + "\n".join(report))
 
     def test_kitty_keyboard_protocol(self):
-        """The CSI u forms, and the arrows and F1 with a modifier of 1, under
-        xterm-256color; both forms of Esc end the viewer with status 0, the terminal
-        restored (its cursor shown again)."""
+        """The CSI u forms, and the arrows, PgDn, PgUp, Home, End and F1 with a modifier of
+        1 (none pressed), under xterm-256color; both forms of Esc end the viewer with
+        status 0, the terminal restored (its cursor shown again)."""
         steps = [(b"\x1b[1;1B", "Down"), (b"\x1b[1;1C", "Right"), (b"\x1b[1;1D", "Left"),
-                 (b"\x1b[1;1A", "Up"), (b"\x1b[13u", "Enter"), (b"\x1b[P", "F1"), (b"x", "x"),
-                 (b"\x1b[1;1P", "F1"), (b"x", "x")]
+                 (b"\x1b[1;1A", "Up"), (b"\x1b[6;1~", "PgDn"), (b"\x1b[1;1F", "End"),
+                 (b"\x1b[5;1~", "PgUp"), (b"\x1b[1;1H", "Home"), (b"\x1b[13u", "Enter"),
+                 (b"\x1b[P", "F1"), (b"x", "x"), (b"\x1b[1;1P", "F1"), (b"x", "x")]
         report = []
         for esc in (b"\x1b[27u", b"\x1b[27;1u"):
             problem = self.check("xterm-256color", [s for s, _ in steps] + [esc],
