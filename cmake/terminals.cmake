@@ -1,7 +1,7 @@
 # The real viewer in a pseudo-terminal under each terminal description people commonly
 # have, its output rendered by xterm.js headless and compared cell by cell with the
-# console model (tests/terminals/terminal_test.py). One test per description, in C.UTF-8,
-# and one for each run under another locale.
+# console model (tests/terminals/terminal_test.py). One test per description, in C.UTF-8
+# at 80x25, and one for each run under another locale or in a larger terminal.
 #
 # They need Python 3 and Node.js, which the test build requires before it comes here,
 # and the xterm.js package (npm ci --prefix tests/terminals); without that each test
@@ -12,32 +12,40 @@ set(PAGORIN_TERMINAL_DESCRIPTIONS
   # Direct colour (the RGB flag), spelt 38:2::R:G:B and 38;2;R;G;B. Not kitty-direct:
   # xterm.js reads its 38:2:R:G:B as a colour space, then red and green.
   xterm-direct alacritty-direct)
-# DESCRIPTION:LOCALE. Under C the program still draws in UTF-8 (C names no character
-# set); under Latin-1 it draws frames with the terminal's line-drawing set, which xterm
-# switches to with ESC ( 0 and PuTTY with SO.
+# DESCRIPTION:LOCALE. A locale that is not UTF-8 is its character set: C, POSIX, no locale
+# variable at all (unset) and a name the system lacks (missing) are ASCII, and Latin-1
+# and KOI8-R (built with localedef) are 8-bit sets. There every byte written must be of
+# the set, and the terminal shows what the set has, frames from its line-drawing set
+# (xterm switches to it with ESC ( 0 and PuTTY with SO), and ASCII stand-ins.
 set(PAGORIN_TERMINAL_LOCALE_RUNS
-  xterm-256color:C xterm-256color:de_DE.ISO-8859-1 putty:de_DE.ISO-8859-1)
+  xterm-256color:C xterm-256color:POSIX xterm-256color:unset xterm-256color:missing
+  xterm-256color:de_DE.ISO-8859-1 putty:de_DE.ISO-8859-1 xterm-256color:ru_RU.KOI8-R)
+# DESCRIPTION@COLUMNSxROWS: a terminal larger than the console, which stands at its top
+# left; every cell outside it must stay blank. ansi has no scroll region.
+set(PAGORIN_TERMINAL_SIZE_RUNS
+  xterm-256color@100x30 ansi@80x30 tmux-256color@132x43 xterm-256color:C@81x26)
 
-set(PAGORIN_TERMINAL_RUNS ${PAGORIN_TERMINAL_DESCRIPTIONS})
-foreach(run IN LISTS PAGORIN_TERMINAL_LOCALE_RUNS)
-  list(APPEND PAGORIN_TERMINAL_RUNS ${run})
-endforeach()
+set(PAGORIN_TERMINAL_RUNS ${PAGORIN_TERMINAL_DESCRIPTIONS} ${PAGORIN_TERMINAL_LOCALE_RUNS}
+  ${PAGORIN_TERMINAL_SIZE_RUNS})
 
 foreach(run IN LISTS PAGORIN_TERMINAL_RUNS)
-  string(REPLACE ":" ";" parts "${run}")
-  list(GET parts 0 description)
-  set(locale_options)
-  set(run_name ${description})
-  list(LENGTH parts count)
-  if(count GREATER 1)
-    list(GET parts 1 locale)
-    set(locale_options --locale ${locale})
-    set(run_name ${description}_${locale})
+  set(options)
+  set(run_name ${run})
+  if(run MATCHES "^(.*)@([0-9]+x[0-9]+)$")
+    set(run ${CMAKE_MATCH_1})
+    list(APPEND options --size ${CMAKE_MATCH_2})
+    string(REPLACE "@" "_" run_name "${run_name}")
   endif()
+  if(run MATCHES "^([^:]+):(.+)$")
+    set(run ${CMAKE_MATCH_1})
+    list(APPEND options --locale ${CMAKE_MATCH_2})
+    string(REPLACE ":" "_" run_name "${run_name}")
+  endif()
+  set(description ${run})
   set(name terminal_${run_name})
   add_test(NAME ${name}
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/tests/terminals/terminal_test.py
-            ${description} ${locale_options})
+            ${description} ${options})
   # console_cells (cmake/tools.cmake) is the model's side of every comparison.
   set_tests_properties(${name} PROPERTIES
     LABELS e2e

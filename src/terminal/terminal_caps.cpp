@@ -54,7 +54,21 @@ bool stack_is_enough(rlim_t& limit) {
   return false;
 }
 
-std::string string_cap(const char* name) { return strip_padding(terminfo::string_cap(name)); }
+// The capabilities that take parameters, expanded where they are used.
+constexpr std::string_view kParameterised[] = {"cup", "csr",   "cuf",   "dl",   "il",  "ich",
+                                               "dch", "setaf", "setab", "setf", "setb"};
+
+// A string as the terminal is to get it. One without parameters may still spell a '%'
+// as "%%" (tvi950's rmacs is \E%%): it is expanded too, or the terminal would show '%'.
+std::string string_cap(const char* name) {
+  std::string s = terminfo::string_cap(name);
+  if (s.find('%') != std::string::npos &&
+      std::find(std::begin(kParameterised), std::end(kParameterised), name) ==
+          std::end(kParameterised)) {
+    s = terminfo::expand(s, 0, 0);
+  }
+  return strip_padding(s);
+}
 bool flag_cap(const char* name) { return terminfo::flag_cap(name); }
 int number_cap(const char* name) { return terminfo::number_cap(name); }
 

@@ -108,6 +108,12 @@ TEST(TerminalCaps, DirectColourGetsThePcPalette) {
   EXPECT_EQ(semicolons.background[1], "\x1b[48;2;170;0;0m");
 }
 
+TEST(TerminalCaps, APercentSpeltTwiceInAStringWithoutParametersIsOne) {
+  // tvi950's rmacs is \E%%: sent as it is, the terminal would show a '%'.
+  EXPECT_EQ(read("tvi950").exit_alt_charset, "\x1b%");
+  EXPECT_EQ(read("tvi950").enter_alt_charset, "\x1b$");
+}
+
 TEST(TerminalCaps, StandoutWhereThereIsNoReverse) {
   // Monochrome descriptions with standout and no rev still show reversed cells.
   EXPECT_EQ(read("vt100-nav").reverse, "\x1b[7m");

@@ -155,18 +155,19 @@ class ViewerTest(PaneTestCase):
         os.kill(pid, signal.SIGCONT)
         self.assertEqual(p.exit_status(), 0)
 
-    def test_glyphs_in_an_ascii_locale(self):
-        # A locale that is plain C or POSIX, or names a locale the system lacks, is ASCII:
-        # lines come from the terminal's line-drawing set, the full block is a blank in
-        # swapped colours (the bar's grey as the background), the rest ASCII stand-ins.
+    def test_glyphs_in_a_locale_of_ascii(self):
+        # C and POSIX name ASCII, and so does a name the system lacks (the C library
+        # takes it as C): lines come from the terminal's line-drawing set, the full block
+        # is a blank in swapped colours, and other glyphs are their ASCII stand-ins.
         self.write("g.txt", b"a\xb3\xc4\xda\xdb\x01\r\n")
         for env in ({"LC_ALL": "C"}, {"LC_ALL": "POSIX"}, {"LC_ALL": "xx_YY.UTF-8"}):
             p = self.pane("/Og.txt", env=env)
             s = p.wait_for_text(1, "ESC - EXIT")
             self.assertEqual(s.row(1)[22:34], " " * 12, (env, s.dump()))
-            self.assertRowColours(s, 1, 23, 34, (0, 7))
-            self.assertEqual(s.row(2).rstrip(), "a\u2502\u2500\u250c \x40", (env, s.dump()))
-            self.assertEqual(s.colours(2, 5), (0, 7))
+            self.assertEqual([s.cell(1, c).shown_background() for c in range(23, 35)], [7] * 12,
+                             (env, s.dump()))
+            self.assertEqual(s.row(2).rstrip(), "a\u2502\u2500\u250c @", (env, s.dump()))
+            self.assertEqual(s.cell(2, 5).shown_background(), 7, (env, s.dump()))
             p.send("Escape")
             self.assertEqual(p.exit_status(), 0)
 

@@ -48,10 +48,11 @@ _ANSI_TO_PC = [0, 4, 2, 6, 1, 5, 3, 7]
 
 
 class Cell:
-    __slots__ = ("char", "fg", "bg", "bold", "blink")
+    __slots__ = ("char", "fg", "bg", "bold", "blink", "reverse")
 
-    def __init__(self, char=" ", fg=None, bg=None, bold=False, blink=False):
+    def __init__(self, char=" ", fg=None, bg=None, bold=False, blink=False, reverse=False):
         self.char, self.fg, self.bg, self.bold, self.blink = char, fg, bg, bold, blink
+        self.reverse = reverse
 
     def pc_colours(self):
         """(fg, bg) as PC colour numbers; None where the terminal default is in force."""
@@ -66,8 +67,14 @@ class Cell:
             fg += 16
         return fg, pc(self.bg)
 
+    def shown_background(self):
+        """The PC colour a blank shows: its background, or its foreground where it is
+        reversed (without bold or blink, which a blank does not show)."""
+        c = self.fg if self.reverse else self.bg
+        return None if c is None else _ANSI_TO_PC[c % 8] + (8 if c >= 8 else 0)
+
     def __repr__(self):
-        return "Cell(%r, %s)" % (self.char, self.pc_colours())
+        return "Cell(%r, %s%s)" % (self.char, self.pc_colours(), " reverse" if self.reverse else "")
 
 
 class Screen:
@@ -93,13 +100,13 @@ class Screen:
         return "\n".join("%2d|%s|" % (i + 1, self.row(i + 1)) for i in range(len(self.rows)))
 
 
-# What the VT100's line-drawing set shows for each letter, as tmux draws it.
-DEC_LINE_DRAWING = {
-    "j": "\u2518", "k": "\u2510", "l": "\u250c", "m": "\u2514", "n": "\u253c",
-    "q": "\u2500", "t": "\u251c", "u": "\u2524", "v": "\u2534", "w": "\u252c",
-    "x": "\u2502", "a": "\u2592", "0": "\u2588", "`": "\u25c6", "f": "\u00b0",
-    "g": "\u00b1", "~": "\u00b7", "y": "\u2264", "z": "\u2265", "{": "\u03c0",
-    "|": "\u2260", "}": "\u00a3",
+# The glyphs of the VT100 line-drawing set by the letter that selects them, as tmux
+# draws them; the cells drawn from that set come in a capture between SO and SI.
+LINE_DRAWING = {
+    "`": "\u25c6", "a": "\u2592", "f": "\u00b0", "g": "\u00b1", "j": "\u2518", "k": "\u2510",
+    "l": "\u250c", "m": "\u2514", "n": "\u253c", "q": "\u2500", "t": "\u251c", "u": "\u2524",
+    "v": "\u2534", "w": "\u252c", "x": "\u2502", "y": "\u2264", "z": "\u2265", "{": "\u03c0",
+    "}": "\u00a3", "~": "\u00b7",
 }
 
 
@@ -107,11 +114,12 @@ def parse_capture(text, width, height):
     """Parses `capture-pane -p -e -N` output into rows of Cells.
 
     tmux writes only the changes of attributes from one cell to the next, across the
-    ends of rows too, so the attributes carry over from row to row.
+    ends of rows too, so the attributes carry over from row to row. Cells of the
+    line-drawing set show as the glyphs of their shapes.
     """
     rows = []
     fg = bg = None
-    bold = blink = False
+    bold = blink = reverse = False
     line_drawing = False
     for line in text.split("\n")[:height]:
         cells = []
@@ -133,7 +141,7 @@ def parse_capture(text, width, height):
                     code = codes[k]
                     if code == 0:
                         fg = bg = None
-                        bold = blink = False
+                        bold = blink = reverse = False
                     elif code == 1:
                         bold = True
                     elif code == 22:
@@ -142,6 +150,10 @@ def parse_capture(text, width, height):
                         blink = True
                     elif code == 25:
                         blink = False
+                    elif code == 7:
+                        reverse = True
+                    elif code == 27:
+                        reverse = False
                     elif 30 <= code <= 37:
                         fg = code - 30
                     elif code == 39:
@@ -162,16 +174,16 @@ def parse_capture(text, width, height):
                         k += 2
                     k += 1
                 continue
-            if ch == "\x1b":  # other escapes (charset selection): skip two bytes
-                i += 2
-                continue
-            if ch in "\x0e\x0f":  # tmux marks its line-drawing cells with SO ... SI
+            if ch in "\x0e\x0f":
                 line_drawing = ch == "\x0e"
                 i += 1
                 continue
+            if ch == "\x1b":  # other escapes (charset selection): skip two bytes
+                i += 2
+                continue
             if line_drawing:
-                ch = DEC_LINE_DRAWING.get(ch, ch)
-            cells.append(Cell(ch, fg, bg, bold, blink))
+                ch = LINE_DRAWING.get(ch, ch)
+            cells.append(Cell(ch, fg, bg, bold, blink, reverse))
             i += 1
         while len(cells) < width:
             cells.append(Cell(" ", None, None))
@@ -291,6 +303,11 @@ class Pane:
     def resize(self, width, height):
         self._tmux("resize-window", "-t", "0", "-x", str(width), "-y", str(height))
         self.width, self.height = width, height
+
+    def size(self):
+        """The pane's (columns, rows) as tmux has them now."""
+        out = self._tmux("display-message", "-p", "-t", "0", "#{pane_width} #{pane_height}").stdout
+        return tuple(int(v) for v in out.split())
 
     def _value(self, *args):
         """A number tmux reports, or None."""

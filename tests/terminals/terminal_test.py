@@ -1,16 +1,20 @@
 """The real viewer in a real terminal emulator, under one terminal description.
 
-    python3 terminal_test.py DESCRIPTION [--locale LOCALE] [unittest options]
+    python3 terminal_test.py DESCRIPTION [--locale LOCALE] [--size COLUMNSxROWS]
+                             [unittest options]
 
-The binary (build/pagorin, or $PAGORIN_BINARY) runs in a pseudo-terminal of 80x25 with
-TERM=DESCRIPTION in C.UTF-8, or in LOCALE (see Locale). Keys are sent one step at a
-time, each once the viewer has gone quiet and waits, and every byte it writes is fed to
-xterm.js headless (render.js).
+The binary (build/pagorin, or $PAGORIN_BINARY) runs in a pseudo-terminal of 80x25 (or of
+the size given, never smaller) with TERM=DESCRIPTION in C.UTF-8, or in LOCALE (see
+LOCALE). Keys are sent one step at a time, each once the viewer has gone quiet and
+waits, and every byte it writes is fed to xterm.js headless (render.js), decoded first
+as a terminal in the locale's character set reads it.
 The oracle is the console model: the same command line and the same keys run in-process
 by build/console_cells (or $PAGORIN_CONSOLE_CELLS), which gives the frame shown at each
 wait and the console at the end. After every step, and after the viewer has exited,
 every cell the emulator shows must be the model's cell as terminal_rendering() says a
-terminal shows it.
+terminal shows it, with its glyph as glyph_as_shown() says the locale's character set
+lets it show; every cell outside the console (at the top left) must be blank. In a
+locale that is not UTF-8, every byte written must belong to its character set.
 
 The bytes of each run are kept in $PAGORIN_TERMINAL_LOGS (if set) for a closer look.
 """
@@ -26,11 +30,13 @@ import subprocess
 import sys
 import tempfile
 import time
+import unicodedata
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE_DIR = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.dirname(HERE))
+from locales import TestLocale  # noqa: E402
 from pty_driver import COLUMNS, ROWS, Pty, pagorin_binary, terminal_environment  # noqa: E402
 
 BINARY = pagorin_binary()
@@ -125,6 +131,42 @@ def tput(description, capability):
     return done.stdout.decode("latin-1") if done.returncode == 0 else None
 
 
+def expanded(description, capability, *parameters):
+    """A capability with its parameters filled in as the C library does (tput); None when
+    the description has none."""
+    done = subprocess.run(["tput", "-T", description, capability] + [str(p) for p in parameters],
+                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    return done.stdout.decode("latin-1") if done.returncode == 0 and done.stdout else None
+
+
+# What a terminal shows for the SGR colour codes of a sequence, read from the sequence:
+# a colour named by its red, green and blue (38;2;R;G;B, 38:2::R:G:B, 38:2:R:G:B); a
+# bright one (90-97, or 38;5;N with N of 8 to 15); a base one (30-37).
+SGR_RGB = re.compile(r"\x1b\[(?:[0-9;:]*[;:])?38[:;]2[:;]+18[:;]52[:;]86m")
+SGR_BRIGHT = re.compile(r"\x1b\[(?:9[0-7]|38[;:]5[;:](?:9|1[0-5]))m")
+SGR_BASE = re.compile(r"\x1b\[3[0-7]m")
+
+
+def colour_kind(name, colours):
+    """The kind of a description, from what its colour strings say once expanded:
+    DIRECT where setaf of 0x123456 names that value's red, green and blue; BRIGHT where
+    setaf of 9 is a bright colour, or where its colours are the SGR codes 30 to 37, which
+    every terminal that has them takes with the bright codes 90 to 97 as well; MONOCHROME
+    without 8 colours or a way to set them; else BOLD_BRIGHT (setf and setb, or codes of
+    a terminal's own)."""
+    def setaf(n):
+        return expanded(name, "setaf", n) or ""
+
+    if colours < 8 or not (setaf(1) or expanded(name, "setf", 1)):
+        return MONOCHROME
+    if SGR_RGB.fullmatch(setaf(0x123456)):
+        return DIRECT
+    if (colours >= 16 and SGR_BRIGHT.fullmatch(setaf(9))) or (
+            SGR_BASE.fullmatch(setaf(1)) and setaf(1) == "\x1b[31m"):
+        return BRIGHT
+    return BOLD_BRIGHT
+
+
 class Description:
     """What the harness needs to know of one terminal description."""
 
@@ -135,16 +177,7 @@ class Description:
         self.setaf = tput(name, "setaf") or ""
         self.can_hide_cursor = bool(tput(name, "civis"))
         self.line_drawing = line_drawing_set(name)
-        if self.colours < 8:
-            self.kind = MONOCHROME
-        elif tput(name, "RGB") is not None:
-            self.kind = DIRECT  # the RGB flag: setaf and setab take 0xRRGGBB
-        elif self.colours >= 16 or (self.setaf.startswith("\x1b[") and self.setaf.endswith("m")):
-            # A terminal whose colours are the SGR codes 30-37 and 40-47 takes the bright
-            # codes 90-97 and 100-107 as well, whatever its description counts.
-            self.kind = BRIGHT
-        else:
-            self.kind = BOLD_BRIGHT
+        self.kind = colour_kind(name, self.colours)
 
     def key_bytes(self, name):
         """The bytes a terminal of this description sends for a key (keypad mode on)."""
@@ -157,8 +190,10 @@ class Description:
             sent = tput(self.name, capabilities[name])
             if sent:
                 return sent.encode("latin-1")
-            if name == "F1":
-                return b"\x1bOP"  # a description without F1: what most terminals send
+            # A description without the key: what most terminals send for it.
+            common = {"F1": b"\x1bOP", "PgUp": b"\x1b[5~", "PgDn": b"\x1b[6~"}
+            if name in common:
+                return common[name]
             raise ValueError("%s has no key %s" % (self.name, name))
         if len(name) == 1:
             return name.encode()
@@ -166,83 +201,143 @@ class Description:
 
 
 # ---------------------------------------------------------------------------------------
-# The locale of the runs.
+# The locale of the runs, and how a terminal in its character set shows each glyph.
 
-def locale_key(name):
-    """A locale's name as `locale -a` and glibc compare them: de_DE.iso88591."""
-    base, _, charset = name.partition(".")
-    return base + ("." + re.sub(r"[^a-z0-9]", "", charset.lower()) if charset else "")
+# The locale of the runs (set from the command line): C.UTF-8, C, POSIX, "unset" (no
+# locale variable at all), "missing" (a name the system lacks), or any other name, built
+# with localedef where the system does not have it. Its character set is what `locale
+# charmap` says; C and the others that name none are ASCII.
+LOCALE = TestLocale("C.UTF-8")
+
+# A cell drawn as a blank in swapped colours: its foreground shows as the background.
+SWAPPED = "swapped"
+FULL_BLOCK = "\u2588"
+
+# The glyphs of code page 437's bytes 1 to 31 and 127 (the other bytes are Python's
+# cp437 codec, and byte 0 shows as a blank).
+CP437_LOW = ("\u263a\u263b\u2665\u2666\u2663\u2660\u2022\u25d8\u25cb\u25d9\u2642\u2640"
+             "\u266a\u266b\u263c\u25ba\u25c4\u2195\u203c\u00b6\u00a7\u25ac\u21a8\u2191"
+             "\u2193\u2192\u2190\u221f\u2194\u25b2\u25bc")
+CP437_HOUSE = "\u2302"
 
 
-class Locale:
-    """The locale the binary runs in, and whether the program then draws in UTF-8.
+def cp437_byte(glyph):
+    """The code page 437 byte whose glyph this is (the console model's cells hold glyphs)."""
+    if glyph in CP437_LOW:
+        return CP437_LOW.index(glyph) + 1
+    if glyph == CP437_HOUSE:
+        return 0x7F
+    return glyph.encode("cp437")[0]
 
-    C.UTF-8 is the usual run. C (LC_ALL=C, LANG unset) names no character set, so the
-    program takes C.UTF-8 where the system has one and draws in UTF-8 all the same. Any
-    other name is used as it is, built with localedef (the locales package) into a folder
-    of its own when the system does not have it: de_DE.ISO-8859-1, say, a terminal that
-    cannot show Unicode, where the program draws frames with the terminal's line-drawing
-    set and ASCII stand-ins for the other glyphs.
-    """
 
-    def __init__(self, name):
-        self.name = name
-        self.folder = None  # LOCPATH of a locale built here
-        if name == "C":
-            self.utf8 = any(installed_locale(n) for n in ("C.UTF-8", "en_US.UTF-8"))
-        else:
-            self.utf8 = locale_key(name).endswith(".utf8")
+# The ASCII character that stands for each byte of code page 437 where the terminal can
+# show neither the glyph nor a shape of its line-drawing set: the program's stand-ins.
+ASCII_STAND_INS = (
+    " @@****.o.Oooff*><|!PS-|^v><L-^v" + "".join(chr(b) for b in range(32, 127)) + "^" +
+    "CueaaaaceeeiiiAA" "EaAooouuyOUcLYPf" "aiounNao?--24!<>" + "#" * 48 +
+    "aBGpSsmtFTOd8fEn" "=+><||/=o.. n2# ")
 
-    def prepare(self):
-        """Builds the locale where it is missing; one line that says what to install, or
-        None."""
-        if self.name == "C" or installed_locale(self.name):
-            return None
-        base, _, charset = self.name.partition(".")
-        self.folder = tempfile.mkdtemp(prefix="pagorin-terminal-locale-")
-        made = subprocess.run(["localedef", "-i", base, "-f", charset or "UTF-8",
-                               os.path.join(self.folder, self.name)],
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        if made.returncode not in (0, 1):  # 1: built, with warnings
-            return "localedef could not build %s: apt-get install locales" % self.name
+# The shapes of the VT100 line-drawing set by the letter that selects them (ncurses'
+# ACS_ names), past the lines and corners, which are found by their Unicode names; and the
+# code page 437 glyphs that are drawn with a shape close to their own.
+ACS_SHAPES = {"`": "\u25c6", "a": "\u2592", "f": "\u00b0", "g": "\u00b1", "h": "\u2591",
+              "~": "\u00b7", "y": "\u2264", "z": "\u2265", "{": "\u03c0", "}": "\u00a3",
+              "-": "\u2191", ".": "\u2193", "+": "\u2192", ",": "\u2190", "0": "\u2588"}
+NEAR_SHAPES = {"\u2666": "\u25c6", "\u2593": "\u2592", "\u2219": "\u00b7", "\u2022": "\u00b7",
+               "\u2584": "\u2588", "\u258c": "\u2588", "\u2590": "\u2588", "\u2580": "\u2588",
+               "\u25a0": "\u2588"}
+
+
+def line_shape_letter(glyph):
+    """The letter of the VT100 line-drawing set whose shape stands for a glyph, or None:
+    single and double lines alike are the set's lines of the same directions."""
+    shape = NEAR_SHAPES.get(glyph, glyph)
+    for letter, drawn in ACS_SHAPES.items():
+        if drawn == shape:
+            return letter
+    name = unicodedata.name(glyph, "")
+    if not name.startswith("BOX DRAWINGS "):
         return None
-
-    def apply(self, env):
-        """Sets the locale in a terminal's environment (terminal_environment's, where no
-        other LC_ variable is left)."""
-        env.pop("LANG", None)
-        env["LC_ALL"] = self.name
-        if self.name == "C.UTF-8":
-            env["LANG"] = self.name
-        if self.folder:
-            env["LOCPATH"] = self.folder
-
-    def clean_up(self):
-        if self.folder:
-            shutil.rmtree(self.folder, ignore_errors=True)
+    directions = " ".join(w for w in name.split() if w not in ("LIGHT", "DOUBLE", "SINGLE"))
+    for letter, drawn in DEC_LINE_DRAWING.items():
+        if letter in "jklmnqtuvwx" and directions == " ".join(
+                w for w in unicodedata.name(drawn).split() if w != "LIGHT"):
+            return letter
+    return None
 
 
-def installed_locale(name):
-    done = subprocess.run(["locale", "-a"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-    return locale_key(name) in {locale_key(n) for n in done.stdout.decode("latin-1").split()}
+def sendable(glyph, codec):
+    """Whether the character set has the glyph as a byte a terminal prints: ASCII, or
+    0xA0 and above (0x80 to 0x9F are control codes to an 8-bit terminal)."""
+    try:
+        sent = glyph.encode(codec)
+    except UnicodeEncodeError:
+        return False
+    return len(sent) == 1 and (0x20 <= sent[0] < 0x7F or sent[0] >= 0xA0)
 
 
-LOCALE = Locale("C.UTF-8")  # set from the command line
+def glyph_as_shown(glyph, codec, description):
+    """What a terminal in this character set shows for a console glyph: the glyph where
+    the set has it; the full block as a blank in swapped colours (SWAPPED); a shape of
+    the terminal's line-drawing set; else the glyph's ASCII stand-in."""
+    if sendable(glyph, codec):
+        return glyph
+    if glyph == FULL_BLOCK:
+        return SWAPPED
+    letter = line_shape_letter(glyph)
+    if letter and letter in description.line_drawing:
+        return description.line_drawing[letter]
+    return ASCII_STAND_INS[cp437_byte(glyph)]
 
 
 def model_as_shown(model, description):
-    """The model's screens with each glyph as the terminal must show it. Where the
-    program does not draw in UTF-8, console_cells gives each cell's line-drawing letter
-    and ASCII stand-in: a shape the terminal's alternate set has is drawn from it, any
-    other glyph as its stand-in."""
+    """The model's screens with each glyph as the terminal must show it in the locale's
+    character set (glyph_as_shown); a cell to be shown as a swapped blank becomes
+    [" ", FG, BG, SWAPPED]."""
     if LOCALE.utf8:
         return model
     for screen in model["waits"] + [model["final"]]:
         for row in screen["rows"]:
             for cell in row:
-                letter, stand_in = cell[3], cell[4]
-                cell[0] = description.line_drawing.get(letter, stand_in) if letter else stand_in
+                shown = glyph_as_shown(cell[0], LOCALE.codec, description)
+                if shown == SWAPPED:
+                    cell[:] = [" ", cell[1], cell[2], SWAPPED]
+                else:
+                    cell[:] = [shown, cell[1], cell[2]]
     return model
+
+
+def charset_problems(chunks, model):
+    """Where the bytes the binary wrote leave the locale's character set: any byte at or
+    above 0x80 under ASCII, any of 0x80 to 0x9F under an 8-bit set (C1 controls to a
+    terminal), and the UTF-8 form of any glyph the console shows."""
+    if LOCALE.utf8:
+        return []
+    data = b"".join(chunks)
+    out = []
+    if LOCALE.codec == "ascii":
+        wrong = [b for b in data if b >= 0x80]
+    else:
+        wrong = [b for b in data if 0x80 <= b <= 0x9F]
+    if wrong:
+        where = min(i for i, b in enumerate(data) if b in set(wrong))
+        out.append("%d bytes outside %s (%s), the first at byte %d: ...%s..." % (
+            len(wrong), LOCALE.codec, " ".join("%02X" % b for b in sorted(set(wrong))[:16]),
+            where, visible(data[max(0, where - 20):where + 20])))
+    glyphs = {cell[0] for screen in model["waits"] + [model["final"]]
+              for row in screen["rows"] for cell in row if ord(cell[0][0]) >= 0x80}
+    utf8 = sorted(g for g in glyphs if g.encode("utf-8") in data)
+    if utf8:
+        out.append("glyphs sent in UTF-8: %s" % " ".join(utf8))
+    return out
+
+
+def as_terminal_text(data):
+    """The bytes as a terminal in the locale's character set takes them, in UTF-8 for
+    xterm.js: each byte one character (every control sequence is ASCII)."""
+    if LOCALE.utf8:
+        return data
+    return data.decode(LOCALE.codec, "replace").encode("utf-8")
 
 
 # ---------------------------------------------------------------------------------------
@@ -261,6 +356,10 @@ SCENARIOS = [
     Scenario("help box, closed by x", ["/Onumbers.txt"], [["F1"], ["x"], ["Esc"]]),
     Scenario("error screen for a missing file", ["/Omissing.txt"], [["x"]]),
     Scenario("Down and Right", ["/Onumbers.txt"], [["Down"], ["Right"], ["Esc"]]),
+    # The moves a terminal may make by inserting or deleting a line or a character.
+    Scenario("PgDn, Up, Right and Left", ["/Onumbers.txt"],
+             [["PgDn"], ["Up"], ["Up"], ["Up"], ["Right"], ["Right"], ["Left"], ["Left"],
+              ["Esc"]]),
 ]
 
 # Bytes that the console acts on when they are written, and the two that end a line or
@@ -310,8 +409,6 @@ def write_fixtures(folder):
 def run_model(scenario, folder):
     """The console model's run: {"status", "ended", "waits": [SCREEN...], "final"}."""
     command = [CONSOLE_CELLS, "-C", folder, "-k", ""]
-    if not LOCALE.utf8:
-        command.append("--not-utf8")
     for step in scenario.steps:
         command += ["-k", ",".join(step)]
     command += ["--"] + scenario.args
@@ -327,7 +424,8 @@ def run_binary(scenario, folder, description):
     the keys of a step and the last one ends when it has exited."""
     environment = terminal_environment(description.name)
     LOCALE.apply(environment)
-    viewer = Pty(BINARY, scenario.args, cwd=folder, environment=environment)
+    viewer = Pty(BINARY, scenario.args, cwd=folder, environment=environment,
+                 rows=TERMINAL_SIZE[1], columns=TERMINAL_SIZE[0])
     try:
         chunks = [viewer.read_step(QUIET_SECONDS, STEP_LIMIT_SECONDS)]
         for step in scenario.steps:
@@ -346,16 +444,22 @@ def run_binary(scenario, folder, description):
     return chunks, status, ended
 
 
-# What the terminal showed before the viewer started: a shell's screen, in the
-# terminal's default colours, so that a cell the viewer never draws is seen.
-SHELL_SCREEN = "".join("$ earlier shell output, line %d\r\n" % n for n in range(1, ROWS)) + "$ "
+def shell_screen():
+    """What the terminal showed before the viewer started: a shell's screen, full to the
+    last row and column but one, in the terminal's default colours, so that a cell the
+    viewer never draws is seen."""
+    columns, rows = TERMINAL_SIZE
+    lines = [("$ earlier shell output, line %d " % n).ljust(columns - 1, ".")
+             for n in range(1, rows)]
+    return "\r\n".join(lines) + "\r\n$ "
 
 
 def render(chunks):
-    """xterm.js's screen after each chunk, after the shell's screen."""
-    recording = {"cols": COLUMNS, "rows": ROWS,
+    """xterm.js's screen after each chunk, after the shell's screen; the bytes as a
+    terminal in the locale's character set reads them."""
+    recording = {"cols": TERMINAL_SIZE[0], "rows": TERMINAL_SIZE[1],
                  "chunks": [base64.b64encode(c).decode() for c in
-                            [SHELL_SCREEN.encode()] + list(chunks)]}
+                            [shell_screen().encode()] + [as_terminal_text(c) for c in chunks]]}
     with tempfile.NamedTemporaryFile("w", suffix=".json", delete=False) as f:
         json.dump(recording, f)
     try:
@@ -418,11 +522,25 @@ def colour_is(mode, value, want):
     return palette(mode, value, want)
 
 
+def swapped_colour(fg, kind):
+    """The colour that a blank in swapped colours shows, for a cell of foreground fg: the
+    foreground, bright where it is (an 8-colour terminal shows its base colour)."""
+    colour = fg % 16
+    if kind == DIRECT:
+        return Rgb(PC_PALETTE_RGB[colour])
+    return PC_TO_TERMINAL[colour % 8] + (8 if colour >= 8 and kind == BRIGHT else 0)
+
+
 def cell_matches(model_cell, terminal_cell, kind):
     glyph, fg, bg = model_cell[:3]
     chars, fg_mode, t_fg, bg_mode, t_bg, bold, blink, inverse = terminal_cell
     if shown_glyph(chars) != glyph:
         return False
+    if model_cell[3:] == [SWAPPED]:
+        if kind == MONOCHROME:
+            return bool(inverse) == (fg % 8 != 0)
+        shown = (fg_mode, t_fg) if inverse else (bg_mode, t_bg)
+        return colour_is(shown[0], shown[1], swapped_colour(fg, kind))
     want = terminal_rendering(fg, bg, kind)
     if kind == MONOCHROME:
         return bool(inverse) == want.inverse
@@ -477,8 +595,11 @@ def differences(model_screen, picture, kind):
         ways = collections.OrderedDict()
         for c in wrong:
             m = model_row[c]
+            wanted = ("a blank showing %s" % wanted_colour_name(swapped_colour(m[1], kind))
+                      if m[3:] == [SWAPPED] else
+                      describe_rendering(terminal_rendering(m[1], m[2], kind)))
             how = "model %d/%d, wanted %s; terminal %s%s" % (
-                m[1], m[2], describe_rendering(terminal_rendering(m[1], m[2], kind)),
+                m[1], m[2], wanted,
                 describe_terminal_cell(term_row[c], kind),
                 "" if shown_glyph(term_row[c][0]) == m[0] else " (glyph differs)")
             ways.setdefault(how, []).append(c)
@@ -490,6 +611,28 @@ def differences(model_screen, picture, kind):
     if out:
         out.insert(0, "%d of %d cells differ, in rows %s" % (
             cells, ROWS * COLUMNS, " ".join(str(r) for r in differing_rows)))
+    return out + outside_differences(picture)
+
+
+def blank(terminal_cell):
+    """Whether a terminal cell is a blank in the terminal's default colours."""
+    chars, fg_mode, _, bg_mode, _, bold, blink, inverse = terminal_cell
+    return (shown_glyph(chars) == " " and fg_mode == "default" and bg_mode == "default"
+            and not (bold or blink or inverse))
+
+
+def outside_differences(picture):
+    """The cells of a terminal larger than the console that are not blank, outside it:
+    the console stands at the top left, and nothing the viewer does reaches past it."""
+    out = []
+    for r, row in enumerate(picture["rows"]):
+        wrong = [c for c, cell in enumerate(row) if (r >= ROWS or c >= COLUMNS) and not blank(cell)]
+        if wrong:
+            if len(out) < ROWS_IN_FULL:
+                out.append("row %d outside the console, not blank at cols %s: |%s|" % (
+                    r + 1, column_ranges(wrong), "".join(shown_glyph(cell[0]) for cell in row)))
+            else:
+                out.append("row %d outside the console is not blank too" % (r + 1))
     return out
 
 
@@ -617,6 +760,47 @@ class LineDrawingTest(unittest.TestCase):
                 self.assertEqual(line_drawing_set(name).get(letter), shown)
 
 
+class GlyphShownTest(unittest.TestCase):
+    """glyph_as_shown: what a terminal in each character set shows for a console glyph."""
+
+    CASES = [
+        # (what, glyph, codec, description, shown)
+        ("Latin-1 has e acute", "\u00e9", "iso8859-1", "xterm-256color", "\u00e9"),
+        ("and the pound, plus-minus, degree", "\u00a3\u00b1\u00b0", "iso8859-1", "xterm-256color",
+         "\u00a3\u00b1\u00b0"),
+        ("KOI8-R has the double lines", "\u2554", "koi8-r", "xterm-256color", "\u2554"),
+        ("KOI8-R's single lines are at 0x80-0x9F: the line-drawing set", "\u2500", "koi8-r",
+         "xterm-256color", "\u2500"),
+        ("KOI8-R's degree is at 0x9C: the line-drawing set", "\u00b0", "koi8-r",
+         "xterm-256color", "\u00b0"),
+        ("the full block is a swapped blank", FULL_BLOCK, "iso8859-1", "xterm-256color", SWAPPED),
+        ("in ASCII too", FULL_BLOCK, "ascii", "putty", SWAPPED),
+        ("ASCII: a double corner is the set's single one", "\u2554", "ascii", "xterm-256color",
+         "\u250c"),
+        ("ASCII: a mixed tee", "\u2561", "ascii", "xterm-256color", "\u2524"),
+        ("ASCII: e acute stands as e", "\u00e9", "ascii", "xterm-256color", "e"),
+        ("ASCII: the smiley stands as @", "\u263a", "ascii", "xterm-256color", "@"),
+        ("ASCII: the light shade, which xterm's set lacks", "\u2591", "ascii", "xterm-256color",
+         "#"),
+        ("ASCII: the half block, which xterm's set lacks", "\u2584", "ascii", "xterm-256color",
+         "#"),
+        ("ASCII: the pound from the line-drawing set", "\u00a3", "ascii", "xterm-256color",
+         "\u00a3"),
+        ("no line-drawing set: the stand-in", "\u2554", "ascii", "dumb", "#"),
+        ("the house", CP437_HOUSE, "ascii", "dumb", "^"),
+    ]
+
+    def test_cases(self):
+        for what, glyphs, codec, name, shown in self.CASES:
+            with self.subTest(what):
+                description = Description(name)
+                if shown == SWAPPED:
+                    self.assertEqual(glyph_as_shown(glyphs, codec, description), SWAPPED)
+                else:
+                    self.assertEqual("".join(glyph_as_shown(g, codec, description) for g in glyphs),
+                                     shown)
+
+
 class DescriptionKindTest(unittest.TestCase):
     """What a description can show, as the harness reads it from terminfo."""
 
@@ -630,6 +814,12 @@ class DescriptionKindTest(unittest.TestCase):
         ("xterm-direct", DIRECT),
         ("kitty-direct", DIRECT),
         ("xterm-mono", MONOCHROME),
+        ("xterm-16color", BRIGHT),   # 16 colours: setaf 9 is SGR 91
+        ("xterm-256color", BRIGHT),  # setaf 9 is 38;5;9
+        ("alacritty-direct", DIRECT),
+        ("ansi", BRIGHT),
+        ("putty", BRIGHT),
+        ("vt100", MONOCHROME),
     ]
 
     def test_cases(self):
@@ -645,6 +835,7 @@ class DescriptionKindTest(unittest.TestCase):
 # The test.
 
 DESCRIPTION = None  # set from the command line
+TERMINAL_SIZE = (COLUMNS, ROWS)  # the terminal's columns and rows; the console is 80x25
 
 
 def missing_prerequisite():
@@ -735,6 +926,14 @@ class TerminalTest(unittest.TestCase):
         if report:
             self.fail("\n" + "\n".join(report))
 
+    def test_bytes_in_the_character_set(self):
+        """In a locale that is not UTF-8 every byte the binary writes is one that a
+        terminal in its character set prints or takes as a command."""
+        wrong = ["%s: %s" % (name, problem) for name, run in self.runs.items()
+                 for problem in charset_problems(run.chunks, run.model)]
+        if wrong:
+            self.fail("\n" + "\n".join(wrong))
+
     def test_bells(self):
         """The terminal rings the bell as often as the console does (byte 7 in a file)."""
         wrong = ["%s: terminal %d, model %d" % (name, run.pictures[-1]["bells"], run.model["bells"])
@@ -786,18 +985,23 @@ add_scenario_tests()
 
 
 def main():
-    global DESCRIPTION, LOCALE
-    usage = "usage: terminal_test.py DESCRIPTION [--locale LOCALE] [unittest options]"
+    global DESCRIPTION, LOCALE, TERMINAL_SIZE
+    usage = ("usage: terminal_test.py DESCRIPTION [--locale LOCALE] [--size COLUMNSxROWS] "
+             "[unittest options]")
     if len(sys.argv) < 2 or sys.argv[1].startswith("-"):
         print(usage, file=sys.stderr)
         return 2
     DESCRIPTION = sys.argv[1]
     rest = sys.argv[2:]
-    if rest[:1] == ["--locale"]:
-        if len(rest) < 2:
+    while rest[:1] in (["--locale"], ["--size"]):
+        size = re.fullmatch(r"(\d+)x(\d+)", rest[1]) if len(rest) > 1 else None
+        if len(rest) < 2 or (rest[0] == "--size" and not size):
             print(usage, file=sys.stderr)
             return 2
-        LOCALE = Locale(rest[1])
+        if rest[0] == "--locale":
+            LOCALE = TestLocale(rest[1])
+        else:
+            TERMINAL_SIZE = (max(COLUMNS, int(size.group(1))), max(ROWS, int(size.group(2))))
         rest = rest[2:]
     problem = missing_prerequisite() or LOCALE.prepare()
     if problem:
@@ -809,8 +1013,9 @@ def main():
     finally:
         LOCALE.clean_up()
     if TerminalTest.runs is not None and hasattr(TerminalTest, "seconds"):
-        print("%s in %s: %.1f s for %d scenarios" % (DESCRIPTION, LOCALE.name, TerminalTest.seconds,
-                                                     len(SCENARIOS)))
+        print("%s in %s at %dx%d: %.1f s for %d scenarios" % (
+            DESCRIPTION, LOCALE.name, TERMINAL_SIZE[0], TERMINAL_SIZE[1], TerminalTest.seconds,
+            len(SCENARIOS)))
     return 0 if program.result.wasSuccessful() else 1
 
 

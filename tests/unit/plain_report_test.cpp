@@ -5,8 +5,6 @@
 // what became of the child. The viewer itself comes to the plain report only when the
 // error screen cannot be built (no memory left), which no test of the whole binary can
 // bring about at will.
-#include "terminal/terminal_device.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -24,6 +22,7 @@
 
 #include "process/signals.h"
 #include "screen/text_screen.h"
+#include "terminal/terminal_device.h"
 #include "test_support.h"
 
 namespace pagorin {
