@@ -50,6 +50,7 @@ enum class BottomRight {
   kPendingWrap,      // xenl: the wrap waits for a next glyph, which never comes
   kInsertCharacter,  // written in column 79, then pushed right by ich1
   kInsertMode,       // the same with smir/rmir
+  kOutsideRegion,    // a taller terminal: with the region reset, it wraps into row 26
   kLeftAlone,        // none of these: the cell is never written
 };
 
@@ -66,6 +67,9 @@ BottomRight bottom_right_way(const TerminalCaps& caps, const ScreenSize& size) {
   if (!caps.insert_character.empty()) return BottomRight::kInsertCharacter;
   if (!caps.insert_mode_on.empty() && !caps.insert_mode_off.empty()) {
     return BottomRight::kInsertMode;
+  }
+  if (size.rows > kScreenRows && !caps.scroll_region_all.empty()) {
+    return BottomRight::kOutsideRegion;
   }
   return BottomRight::kLeftAlone;
 }
@@ -381,6 +385,15 @@ void Painter::write_bottom_right(const CellRow& row) {
         out_ += caps_.insert_mode_off;
       }
       cursor_at(r, kLastColumn, Wrap::kNone);
+      break;
+    case BottomRight::kOutsideRegion:
+      // Setting a region moves the cursor on most terminals: it is placed again after.
+      out_ += caps_.scroll_region_all;
+      cursor_lost();
+      move(r, kLastColumn);
+      write_cell(r, kLastColumn, row[kLastColumn]);
+      out_ += caps_.scroll_region_text_rows;
+      cursor_lost();
       break;
     case BottomRight::kLeftAlone:
       break;
