@@ -1,12 +1,13 @@
 // What a terminal can do, read once from its terminfo description into plain data.
 //
-// read_terminal_caps is the one user of <term.h> in the program: it runs setupterm, takes
-// the strings and flags the console needs, expands every string that takes parameters
-// for the values the renderer uses (the 16 colours, the scroll region of the text rows,
-// the cursor address), strips the padding, and lets the description go again
-// (del_curterm). Nothing is written to disk and no environment variable is changed.
-// Everything else in the terminal layer works from a TerminalCaps, which a test fills
-// by hand.
+// read_terminal_caps takes the strings and flags the console needs from a description
+// (terminfo_description.h), expands every string that takes parameters for the values
+// the renderer uses (the 16 colours, the scroll region of the text rows, the cursor
+// address), and strips the padding: a pure function of the description, which a test
+// fills by hand. Its other form opens the real description of a terminal type, and lets
+// it go again once read. Nothing is written to disk and no environment variable is
+// changed. Everything else in the terminal layer works from a TerminalCaps, which a
+// test also fills by hand.
 //
 // The decisions about colour live here:
 // - A description that names 16 or more colours shows colours 8 to 15 as its bright
@@ -30,6 +31,7 @@
 #include "screen/console_cells.h"
 #include "terminal/cell_style.h"
 #include "terminal/glyph_set.h"
+#include "terminal/terminfo_description.h"
 
 namespace pagorin {
 
@@ -131,8 +133,12 @@ struct TerminalCaps {
   std::vector<std::pair<std::string, Key>> key_strings;
 };
 
-// Reads the description of `term` for the terminal on `fd`. Where `utf8` is false, the
-// glyphs are those of the locale's character set (glyph_set.h). Returns the caps, or
+// The capabilities a description gives, or nothing when it cannot place the cursor (it
+// has no cup). Where `utf8` is false, the glyphs are those of the locale's character set
+// (glyph_set.h).
+std::optional<TerminalCaps> read_terminal_caps(const TerminalDescription& description, bool utf8);
+
+// Reads the description of `term` for the terminal on `fd`, as above. Returns the caps, or
 // nothing with `failure` set to the one line that says why the terminal cannot be used
 // (a type that is not known, a hard-copy terminal, no database, too few files, or a
 // description that cannot place the cursor).
