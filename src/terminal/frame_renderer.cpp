@@ -266,7 +266,7 @@ void Painter::set_style(const Cell& cell, bool swapped) {
       out_.append(sgr.substr(2, sgr.size() - 3));
       first = false;
     };
-    if (reset) add("\x1b[0m");
+    if (reset) add(caps_.joined_attributes_off);
     if (want.bold && (reset || !pen_.bold)) add(caps_.bold);
     if (want.blink && (reset || !pen_.blink)) add(caps_.blink);
     if (want.reverse && (reset || !pen_.reverse)) add(caps_.reverse);
@@ -616,39 +616,7 @@ void render_frame(const Frame* shown, const Frame& next, const TerminalCaps& cap
 }
 
 std::string opening_sequence(const TerminalCaps& caps) {
-  std::string out;
-  if (caps.ecma48) {
-    // No names in terminfo: screen-wide reverse video, origin mode and newline mode
-    // (where a line feed also returns the carriage) off, the unshifted set (SI), holding
-    // ASCII.
-    out += "\x1b[?5l\x1b[?6l\x1b[20l\x0f\x1b(B";
-  }
-  out += caps.attributes_off;
-  out += caps.exit_alt_charset;
-  out += caps.enable_alt_charset;
-  if (!caps.insert_mode_off.empty()) {
-    out += caps.insert_mode_off;
-  } else if (caps.ecma48) {
-    out += "\x1b[4l";
-  }
-  if (caps.auto_margins) {
-    if (!caps.autowrap_on.empty()) {
-      out += caps.autowrap_on;
-    } else if (caps.ecma48) {
-      out += "\x1b[?7h";
-    }
-  }
-  if (!caps.scroll_region_all.empty()) {
-    out += caps.scroll_region_all;
-  } else if (caps.ecma48) {
-    // A description without csr (ansi) still meets terminals that took a region from an
-    // earlier program; lines deleted at row 2 would move only the rows inside it.
-    out += "\x1b[r";
-  }
-  out += caps.keypad_on;
-  out += caps.cursor_invisible;
-  out += caps.clear_screen;
-  return out;
+  return caps.terminal_reset + caps.keypad_on + caps.cursor_invisible + caps.clear_screen;
 }
 
 std::string closing_sequence(const TerminalCaps& caps, const Frame* last, int notice_rows) {

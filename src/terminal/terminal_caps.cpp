@@ -206,7 +206,7 @@ void read_colours(const Description& d, TerminalCaps& caps) {
 
 // Whether every attribute and colour string the renderer may send is ESC [ params m.
 bool all_joinable(const TerminalCaps& caps) {
-  if (!caps.ecma48) return false;
+  if (!caps.cup_starts_with_csi) return false;
   // sgr0 may also reset the character set (ESC ( B, SI): the renderer keeps track of
   // that itself, so a joined reset needs only its ESC [ m.
   const std::string_view off = caps.attributes_off;
@@ -274,6 +274,52 @@ void CountedSequence::append(std::string& out, int count) const {
   out += suffix;
 }
 
+std::string terminal_reset_of(const TerminalCaps& caps) {
+  // ASCII as the G0 set: sent once, by the description's own strings where they hold it
+  // (sgr0, rmacs or enacs), else by ECMA-48's.
+  constexpr std::string_view kAsciiAsG0 = "\x1b(B";
+  auto holds_ascii_as_g0 = [&](const std::string& s) {
+    return s.find(kAsciiAsG0) != std::string::npos;
+  };
+  const bool described_ascii = holds_ascii_as_g0(caps.attributes_off) ||
+                               holds_ascii_as_g0(caps.exit_alt_charset) ||
+                               holds_ascii_as_g0(caps.enable_alt_charset);
+  const bool follows_ecma48 = caps.cup_starts_with_csi;
+  std::string out;
+  if (follows_ecma48) {
+    // No names in terminfo: screen-wide reverse video, origin mode and newline mode
+    // (where a line feed also returns the carriage) off, the unshifted set (SI).
+    out += "\x1b[?5l\x1b[?6l\x1b[20l\x0f";
+    if (!described_ascii) out += kAsciiAsG0;
+  }
+  out += caps.attributes_off;
+  // An rmacs that is only ESC ( B has nothing to add to an sgr0 that sent it.
+  if (caps.exit_alt_charset != kAsciiAsG0 || !holds_ascii_as_g0(caps.attributes_off)) {
+    out += caps.exit_alt_charset;
+  }
+  out += caps.enable_alt_charset;
+  if (!caps.insert_mode_off.empty()) {
+    out += caps.insert_mode_off;
+  } else if (follows_ecma48) {
+    out += "\x1b[4l";
+  }
+  if (caps.auto_margins) {
+    if (!caps.autowrap_on.empty()) {
+      out += caps.autowrap_on;
+    } else if (follows_ecma48) {
+      out += "\x1b[?7h";
+    }
+  }
+  if (!caps.scroll_region_all.empty()) {
+    out += caps.scroll_region_all;
+  } else if (follows_ecma48) {
+    // A description without csr (ansi) still meets terminals that took a region from an
+    // earlier program; lines deleted at row 2 would move only the rows inside it.
+    out += "\x1b[r";
+  }
+  return out;
+}
+
 std::string strip_padding(std::string_view s) {
   std::string out;
   out.reserve(s.size());
@@ -304,7 +350,7 @@ std::optional<TerminalCaps> read_terminal_caps(const TerminalDescription& descri
   TerminalCaps caps;
   const std::string cup = d.string("cup");
   if (cup.empty()) return std::nullopt;
-  caps.ecma48 = cup.starts_with(kCsi);
+  caps.cup_starts_with_csi = cup.starts_with(kCsi);
   caps.cursor_address = cursor_address_of(d, cup);
   caps.carriage_return = d.string("cr");
   if (caps.carriage_return.empty()) caps.carriage_return = "\r";
@@ -319,8 +365,9 @@ std::optional<TerminalCaps> read_terminal_caps(const TerminalDescription& descri
   if (!csr.empty()) {
     caps.scroll_region_text_rows = d.expand(csr, 1, kScreenRows - 1);
     // Back to the whole terminal, whatever its size: ECMA-48's defaults say so.
-    caps.scroll_region_all = caps.ecma48 ? std::string(kCsi) + "r"
-                                         : d.expand(csr, 0, std::max(d.number("lines"), 1) - 1);
+    caps.scroll_region_all = caps.cup_starts_with_csi
+                                 ? std::string(kCsi) + "r"
+                                 : d.expand(csr, 0, std::max(d.number("lines"), 1) - 1);
   }
   caps.scroll_forward = d.string("ind");
   caps.scroll_reverse = d.string("ri");
@@ -362,6 +409,7 @@ std::optional<TerminalCaps> read_terminal_caps(const TerminalDescription& descri
     std::string bytes = d.string(k.capability);
     if (!bytes.empty()) caps.key_strings.emplace_back(std::move(bytes), k.key);
   }
+  caps.terminal_reset = terminal_reset_of(caps);
   return caps;
 }
 

@@ -108,6 +108,9 @@ struct TerminalCaps {
   // Every attribute and colour string above is ESC [ params m, so that several of them
   // can go out as one sequence with their parameters joined by ';'.
   bool joinable_sgr = false;
+  // The reset of the attributes as such a sequence (SGR 0): its parameters start a
+  // joined sequence that resets first. (sgr0 itself may also reset the character set.)
+  std::string joined_attributes_off = "\x1b[0m";
 
   // --- Glyphs ----------------------------------------------------------------------
   bool utf8 = true;  // cells go out as UTF-8 glyphs; otherwise as `glyphs` says
@@ -119,10 +122,19 @@ struct TerminalCaps {
   // acsc: for each VT100 line-drawing letter ('q' horizontal, 'x' vertical, ...), the
   // byte the terminal draws it with while the alternate set is on; 0 where it has none.
   std::array<char, 128> alt_charset{};
-  // Whether the terminal follows ECMA-48's private DEC modes and SI/SO (its cup begins
-  // with ESC [): the opening sequence may then reset origin mode, screen-wide reverse
-  // video and the shifted character set, which terminfo has no names for.
-  bool ecma48 = false;
+  // Its cup begins with ESC [ (CSI): the terminal is taken to follow ECMA-48, with the
+  // private DEC modes and SI/SO, so the reset below may put back origin mode,
+  // screen-wide reverse video and the shifted character set, which terminfo has no
+  // names for.
+  bool cup_starts_with_csi = false;
+
+  // --- The reset of the opening ----------------------------------------------------
+  // What undoes the state an earlier program may have left: screen-wide reverse
+  // video, origin mode, newline mode and the character sets (from ECMA-48, where the
+  // cup begins with CSI), attributes, the alternate set, insert mode, autowrap and the
+  // scroll region; the description's strings where it has them, else ECMA-48's. Built
+  // from the fields above by terminal_reset_of.
+  std::string terminal_reset;
 
   // --- Keys and the rest -----------------------------------------------------------
   std::string keypad_on;   // smkx
@@ -144,6 +156,9 @@ std::optional<TerminalCaps> read_terminal_caps(const TerminalDescription& descri
 // description that cannot place the cursor).
 std::optional<TerminalCaps> read_terminal_caps(const std::string& term, int fd, bool utf8,
                                                std::string& failure);
+
+// The reset of the opening for these capabilities (TerminalCaps::terminal_reset).
+std::string terminal_reset_of(const TerminalCaps& caps);
 
 // A capability string with its padding ($<5>, $<2*/>) taken out.
 std::string strip_padding(std::string_view s);

@@ -236,7 +236,7 @@ TEST(TerminalCaps, CommonDescriptions) {
     EXPECT_TRUE(caps.cursor_address.table.empty());
     EXPECT_EQ(address(caps, 0, 0), "\x1b[1;1H");
     EXPECT_EQ(address(caps, 24, 79), "\x1b[25;80H");
-    EXPECT_TRUE(caps.ecma48);
+    EXPECT_TRUE(caps.cup_starts_with_csi);
     EXPECT_FALSE(caps.key_strings.empty());
     if (c.region) {
       EXPECT_EQ(caps.scroll_region_text_rows, "\x1b[2;25r");
@@ -357,7 +357,7 @@ TEST(TerminalCaps, CursorAddressShapes) {
     EXPECT_EQ(address(caps, 0, 0), c.top_left);
     EXPECT_EQ(address(caps, 24, 79), c.bottom_right);
     EXPECT_EQ(address(caps, 3, 17), c.row_3_column_17);
-    EXPECT_EQ(caps.ecma48, c.csi);
+    EXPECT_EQ(caps.cup_starts_with_csi, c.csi);
   }
   // The table holds every cell of the console.
   const TerminalCaps vt52 = read(fake({{"cup", "\x1bY%p1%' '%+%c%p2%' '%+%c"}}));
@@ -473,6 +473,66 @@ TEST(TerminalCaps, TheScrollRegion) {
   const TerminalCaps none = read(fake({{"cup", kAnsiCup}}));
   EXPECT_EQ(none.scroll_region_text_rows, "");
   EXPECT_EQ(none.scroll_region_all, "");
+}
+
+TEST(TerminalCaps, TheResetOfTheOpening) {
+  // The description's strings where it has them, ECMA-48's where its cup begins with
+  // CSI; ASCII goes into G0 (ESC ( B) once.
+  constexpr const char* kEcma48 = "\x1b[?5l\x1b[?6l\x1b[20l\x0f";
+  const std::string csr = "\x1b[%i%p1%d;%p2%dr";
+  struct {
+    const char* name;
+    FakeDescription description;
+    std::string reset;
+  } cases[] = {
+      {"xterm: sgr0 and rmacs both hold ESC ( B",
+       fake({{"cup", kAnsiCup},
+             {"sgr0", "\x1b(B\x1b[m"},
+             {"rmacs", "\x1b(B"},
+             {"smam", "\x1b[?7h"},
+             {"csr", csr}},
+            {"am"}),
+       std::string(kEcma48) + "\x1b(B\x1b[m" + "\x1b[4l\x1b[?7h\x1b[r"},
+      {"vt100: enacs holds it",
+       fake({{"cup", "\x1b[%i%p1%d;%p2%dH$<5>"},
+             {"sgr0", "\x1b[m\x0f$<2>"},
+             {"rmacs", "\x0f"},
+             {"enacs", "\x1b(B\x1b)0"},
+             {"smam", "\x1b[?7h"},
+             {"csr", csr}},
+            {"am"}),
+       std::string(kEcma48) + "\x1b[m\x0f" + "\x0f" + "\x1b(B\x1b)0" + "\x1b[4l\x1b[?7h\x1b[r"},
+      {"linux: none holds it",
+       fake({{"cup", kAnsiCup},
+             {"sgr0", "\x1b[m\x0f"},
+             {"rmacs", "\x0f"},
+             {"enacs", "\x1b)0"},
+             {"rmir", "\x1b[4l"},
+             {"smam", "\x1b[?7h"},
+             {"csr", csr}},
+            {"am"}),
+       std::string(kEcma48) + "\x1b(B" + "\x1b[m\x0f" + "\x0f" + "\x1b)0" +
+           "\x1b[4l\x1b[?7h\x1b[r"},
+      {"ansi: no smam, no csr, ECMA-48's instead",
+       fake({{"cup", kAnsiCup}, {"sgr0", "\x1b[0;10m"}, {"rmacs", "\x1b[10m"}}, {"am"}),
+       std::string(kEcma48) + "\x1b(B" + "\x1b[0;10m\x1b[10m" + "\x1b[4l\x1b[?7h\x1b[r"},
+      {"without automatic margins, autowrap is left alone",
+       fake({{"cup", kAnsiCup}, {"sgr0", "\x1b[m"}, {"smam", "\x1b[?7h"}}),
+       std::string(kEcma48) + "\x1b(B" + "\x1b[m" + "\x1b[4l\x1b[r"},
+      {"vt52: only its own strings",
+       fake({{"cup", "\x1bY%p1%' '%+%c%p2%' '%+%c"}, {"rmacs", "\x1bG"}}), "\x1bG"},
+      {"a cup of its own with csr: its region for its lines",
+       fake({{"cup", "\x1b=%p1%' '%+%c%p2%' '%+%c"},
+             {"sgr0", "\x1b(B"},
+             {"rmacs", "\x1b(B"},
+             {"csr", csr}},
+            {}, {{"lines", 30}}),
+       "\x1b(B\x1b[1;30r"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(read(c.description).terminal_reset, c.reset);
+  }
 }
 
 TEST(TerminalCaps, PaddingIsTakenOutOfEveryString) {
