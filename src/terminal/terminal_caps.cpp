@@ -128,14 +128,6 @@ CountedSequence counted_sequence_of(const Description& d, const std::string& for
   return sequence;
 }
 
-// PC colours 0 to 7 in the terminal's ANSI order; the order is its own inverse.
-constexpr int kAnsiOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-// The PC palette, by PC colour.
-constexpr int kPcPalette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                                0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                                0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
-
 // A direct colour's string. Direct-colour descriptions take values below 8 as palette
 // colours (xterm-direct sends 0 as SGR 30, the theme's black, not the PC's): black is
 // then spelt as the description spells every other RGB value, with its three parts 0.
@@ -340,9 +332,8 @@ std::string strip_padding(std::string_view s) {
   return out;
 }
 
-int pc_palette_rgb(int terminal_colour) {
-  const int base = terminal_colour % 8;
-  return kPcPalette[kAnsiOrder[base] + (terminal_colour >= 8 ? 8 : 0)];
+bool sets_standard_sgr_colours(std::string_view setaf, std::string_view setab) {
+  return setaf == "\x1b[3%p1%dm" && setab == "\x1b[4%p1%dm";
 }
 
 std::optional<TerminalCaps> read_terminal_caps(const TerminalDescription& description, bool utf8) {

@@ -9,16 +9,11 @@
 // changed. Everything else in the terminal layer works from a TerminalCaps, which a
 // test also fills by hand.
 //
-// The decisions about colour live here:
-// - A description that names 16 or more colours shows colours 8 to 15 as its bright
-//   colours (terminal colours 8 to 15).
-// - An 8-colour description whose setaf and setab are the standard SGR 30-37/40-47
-//   takes SGR 90-97/100-107 as well (every terminal that takes the former takes the
-//   latter): it is used as a 16-colour one, and blinks with SGR 5 where it names no
-//   blink.
-// - Any other 8-colour description shows a bright foreground as bold in its base colour.
-// - A description without colours shows a cell on a background other than black reversed.
-// - A direct-colour description (the RGB flag) is given the PC palette's own RGB values.
+// Colours follow cell_style.h's policy; here the description's strings for them are
+// read: setaf/setab (or the older setf/setb, which number red and blue the other way
+// round) expanded for the 16 colours, SGR 90-97/100-107 for an 8-colour description
+// whose strings are the standard ones, and the PC palette's RGB values for a
+// direct-colour one.
 #pragma once
 
 #include <array>
@@ -163,7 +158,9 @@ std::string terminal_reset_of(const TerminalCaps& caps);
 // A capability string with its padding ($<5>, $<2*/>) taken out.
 std::string strip_padding(std::string_view s);
 
-// The PC palette's own colour of terminal colour t (0 to 15), as 0xRRGGBB.
-int pc_palette_rgb(int terminal_colour);
+// Whether an 8-colour description sets its colours with the standard SGR sequences
+// (ESC [ 3 n m and ESC [ 4 n m): every terminal that takes those takes the bright
+// ones, SGR 90-97 and 100-107, as well.
+bool sets_standard_sgr_colours(std::string_view setaf, std::string_view setab);
 
 }  // namespace pagorin

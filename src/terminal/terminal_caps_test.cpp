@@ -607,12 +607,10 @@ TEST(TerminalCaps, PaddingIsTakenOut) {
   EXPECT_EQ(strip_padding("$"), "$");
 }
 
-TEST(TerminalCaps, ThePcPalette) {
-  EXPECT_EQ(pc_palette_rgb(0), 0x000000);
-  EXPECT_EQ(pc_palette_rgb(1), 0xAA0000);   // terminal red is PC colour 4
-  EXPECT_EQ(pc_palette_rgb(3), 0xAA5500);   // terminal yellow is PC brown
-  EXPECT_EQ(pc_palette_rgb(11), 0xFFFF55);  // bright yellow is PC colour 14
-  EXPECT_EQ(pc_palette_rgb(15), 0xFFFFFF);
+TEST(TerminalCaps, StandardSgrColourStrings) {
+  EXPECT_TRUE(sets_standard_sgr_colours("\x1b[3%p1%dm", "\x1b[4%p1%dm"));  // xterm, linux
+  EXPECT_FALSE(sets_standard_sgr_colours("\x1b[38;5;%p1%dm", "\x1b[48;5;%p1%dm"));
+  EXPECT_FALSE(sets_standard_sgr_colours("\x1b[3%p1%dm", ""));
 }
 
 }  // namespace
