@@ -112,7 +112,7 @@ class Painter {
   void move(int row, int column);
   // Moves there unless the cursor already shows in that cell. A cursor pending past the
   // last column shows in a place of the terminal's choosing: it is moved.
-  void rest(Place place) {
+  void leave_cursor_at(Place place) {
     if (cursor_known_ && wrap_ == Wrap::kNone && row_ == place.row && column_ == place.column) {
       return;
     }
@@ -137,7 +137,7 @@ class Painter {
 
  private:
   void write_cell(int r, int column, const Cell& cell);
-  void write_cell_done(int r, int column);
+  void cursor_after_glyph(int r, int column);
   void write_utf8_run(const CellRow& row, int from, int last);
   void write_bottom_right(const CellRow& row);
   // The pen for this cell; `swapped`: for a blank that shows the cell's colours swapped.
@@ -331,11 +331,11 @@ void Painter::write_utf8_run(const CellRow& row, int from, int last) {
 void Painter::write_cell(int r, int column, const Cell& cell) {
   set_style(cell, !caps_.utf8 && caps_.glyphs.way[cell.byte] == GlyphWay::kSwappedBlank);
   put_glyph(cell.byte);
-  write_cell_done(r, column);
+  cursor_after_glyph(r, column);
 }
 
 // Where the cursor is after a glyph was written in that column.
-void Painter::write_cell_done(int r, int column) {
+void Painter::cursor_after_glyph(int r, int column) {
   if (column < kLastColumn || wider_) {
     cursor_at(r, column + 1, Wrap::kNone);  // on a wider terminal, right of the console
   } else if (!caps_.auto_margins || autowrap_off_) {
@@ -394,7 +394,7 @@ void Painter::write_cells(int r, const CellRow& row, int from, int to) {
     move(r, from);
     if (caps_.utf8) {
       write_utf8_run(row, from, last);
-      write_cell_done(r, last);
+      cursor_after_glyph(r, last);
     } else {
       for (int column = from; column <= last; ++column) write_cell(r, column, row[column]);
     }
@@ -548,9 +548,9 @@ void render_frame(const Frame* shown, const Frame& next, const TerminalCaps& cap
     const Place place = resting_place(*shown, caps);
     painter.cursor_at(place.row, place.column, Wrap::kNone);
     for (int r = 0; r < kScreenRows; ++r) on_screen[r] = &shown->cells[r];
-    const int moved = text_rows_moved(*shown, next);
-    if (moved != 0 && painter.scroll_text_rows(moved)) {
-      if (moved > 0) {
+    const int lines_moved = text_rows_moved(*shown, next);
+    if (lines_moved != 0 && painter.scroll_text_rows(lines_moved)) {
+      if (lines_moved > 0) {
         for (int r = kFirstTextRow; r < kLastRow; ++r) on_screen[r] = &shown->cells[r + 1];
         on_screen[kLastRow] = nullptr;
         if (bottom_right_way(caps, size) == BottomRight::kLeftAlone) {
@@ -566,7 +566,7 @@ void render_frame(const Frame* shown, const Frame& next, const TerminalCaps& cap
     }
   }
 
-  CellRow moved;  // a row of the terminal after its cells moved along
+  CellRow row_after_shift;  // a row of the terminal after its cells moved along
   for (int r = 0; r < kScreenRows; ++r) {
     const CellRow& row = next.cells[r];
     const CellRow* old = on_screen[r];
@@ -577,13 +577,13 @@ void render_frame(const Frame* shown, const Frame& next, const TerminalCaps& cap
     if (same_row(row, *old)) continue;
     if (const int by = row_moved(row, *old); by != 0 && painter.shift_row(r, by)) {
       if (by > 0) {
-        std::copy(old->begin() + 1, old->end(), moved.begin());
-        moved[kLastColumn] = kUnknownCell;
+        std::copy(old->begin() + 1, old->end(), row_after_shift.begin());
+        row_after_shift[kLastColumn] = kUnknownCell;
       } else {
-        std::copy(old->begin(), old->end() - 1, moved.begin() + 1);
-        moved[0] = kUnknownCell;
+        std::copy(old->begin(), old->end() - 1, row_after_shift.begin() + 1);
+        row_after_shift[0] = kUnknownCell;
       }
-      old = &moved;
+      old = &row_after_shift;
     }
     auto changed = [&](int column) { return !(row[column] == (*old)[column]); };
     int column = 0;
@@ -612,7 +612,7 @@ void render_frame(const Frame* shown, const Frame& next, const TerminalCaps& cap
   }
   painter.mend_outside();
   painter.finish();
-  painter.rest(resting_place(next, caps));
+  painter.leave_cursor_at(resting_place(next, caps));
 }
 
 std::string opening_sequence(const TerminalCaps& caps) {
