@@ -1,13 +1,16 @@
 // pagorin: a full-screen viewer for plain text files on an 80x25 PC-style console.
 //
-// main turns the process arguments into the one command text, opens the terminal and
-// hands both to run_viewer, whose result is the exit status.
+// main makes room on the stack for terminfo's library, turns the process arguments into
+// the one command text, opens the terminal and hands both to run_viewer, whose result is
+// the exit status.
 #include <langinfo.h>
 
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "process/process_limits.h"
 #include "process/signals.h"
 #include "screen/text_screen.h"
 #include "terminal/terminal_device.h"
@@ -33,6 +36,11 @@ bool take_locale() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before the terminal's description is read, and before anything else uses the stack.
+  if (const std::string refusal = pagorin::make_room_on_the_stack(); !refusal.empty()) {
+    std::fprintf(stderr, "pagorin: %s\n", refusal.c_str());
+    return kNoTerminalStatus;
+  }
   const bool utf8 = take_locale();
   const pagorin::CommandText command_line = pagorin::command_line_from_args(argc, argv, utf8);
   try {

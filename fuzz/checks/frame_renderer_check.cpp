@@ -143,7 +143,7 @@ TerminalCaps ecma48_terminal() {
   caps.blink = sgr("5");
   caps.reverse = sgr("7");
   caps.joinable_sgr = true;
-  caps.ecma48 = true;
+  caps.cup_starts_with_csi = true;
   caps.keypad_on = "\x1b[?1h\x1b=";
   caps.keypad_off = "\x1b[?1l\x1b>";
   return caps;
@@ -364,8 +364,9 @@ Terminal choose_terminal(ByteSource& in) {
   if ((lacks & 0x08) != 0) caps.clear_screen.clear();
   if ((lacks & 0x20) != 0) caps.delete_character.clear();
   // A description whose cup is not ESC [ ...: no private modes, no SI and SO.
-  if ((lacks & 0x10) != 0) caps.ecma48 = false;
+  if ((lacks & 0x10) != 0) caps.cup_starts_with_csi = false;
   if (!caps.auto_margins) caps.eat_newline_glitch = false;
+  caps.terminal_reset = terminal_reset_of(caps);
 
   t.kind.auto_margins = caps.auto_margins;
   t.kind.eat_newline_glitch = caps.eat_newline_glitch;
@@ -378,7 +379,7 @@ Terminal choose_terminal(ByteSource& in) {
   if ((left & 0x02) != 0 && !caps.insert_mode_off.empty()) l += "\x1b[4h";
   if ((left & 0x04) != 0 && !caps.autowrap_on.empty()) l += "\x1b[?7l";
   if ((left & 0x08) != 0) l += sgr("1;5;7;31;42");
-  if (caps.ecma48) {
+  if (caps.cup_starts_with_csi) {
     if ((left & 0x10) != 0) l += "\x1b[?6h\x1b[20h";
     if ((left & 0x20) != 0) l += "\x1b(0";
     if ((left & 0x40) != 0) l += "\x1b)0\x0e";

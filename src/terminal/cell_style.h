@@ -1,19 +1,20 @@
-// How a console cell looks on a terminal: PC colours and blink turned into the
-// terminal's colour numbers and attributes, for each kind of terminal description.
+// The program's colour policy, in one place: how a console cell's PC colours and blink
+// show on a terminal, and which depth each kind of description is given. terminal_caps
+// only reads a description's strings for the depth and the colours named here.
 //
 // PC colour c is terminal colour {0,4,2,6,1,5,3,7}[c mod 8], plus 8 for c from 8 up; a
 // foreground of 16 to 31 is colour c - 16, blinking; a background of 8 to 15 shows as
 // c - 8. Colours are always explicit, never the terminal's default.
-// - kSixteen: the terminal shows colours 8 to 15 as the bright colours (its 16-colour,
-//   88-colour and 256-colour descriptions, and the 8-colour ones whose colour strings
-//   are the standard SGR 30-37/40-47, which also take SGR 90-97/100-107).
-// - kEightBold: only 8 colours can be named: the bright foregrounds are shown as bold
+// - kSixteen: the terminal shows colours 8 to 15 as the bright colours. So do the
+//   descriptions that name 16 or more colours (16, 88, 256); the 8-colour ones whose
+//   colour strings are the standard SGR 30-37/40-47, which also take SGR 90-97/100-107
+//   (and blink with SGR 5 where they name no blink); and the direct-colour ones (the RGB
+//   flag), which are given the PC palette's own RGB values.
+// - kEightBold: any other 8-colour description: the bright foregrounds are shown as bold
 //   in their base colour, the one way left.
 // - kMonochrome: no colours: a cell on a background other than black is reversed.
 //
 #pragma once
-
-#include <string_view>
 
 #include "screen/console_cells.h"
 
@@ -36,9 +37,12 @@ CellStyle cell_style(const Cell& cell, ColourDepth depth);
 // are the bright ones), 8, or none.
 ColourDepth colour_depth(int colours);
 
-// Whether an 8-colour description sets its colours with the standard SGR sequences
-// (ESC [ 3 n m and ESC [ 4 n m): every terminal that takes those takes the bright
-// ones, SGR 90-97 and 100-107, as well.
-bool sets_standard_sgr_colours(std::string_view setaf, std::string_view setab);
+// The terminal colour of PC colour c (0 to 15). The order is its own inverse: it is also
+// the PC colour that terminal colour c shows.
+int terminal_colour(int pc_colour);
+
+// The PC palette's own colour of terminal colour t (0 to 15), as 0xRRGGBB: what a
+// direct-colour description is given.
+int pc_palette_rgb(int terminal_colour);
 
 }  // namespace pagorin

@@ -69,10 +69,12 @@ TEST(CellStyle, DepthFromTheNumberOfColours) {
   EXPECT_EQ(colour_depth(-1), ColourDepth::kMonochrome);
 }
 
-TEST(CellStyle, StandardSgrColourStrings) {
-  EXPECT_TRUE(sets_standard_sgr_colours("\x1b[3%p1%dm", "\x1b[4%p1%dm"));  // xterm, linux
-  EXPECT_FALSE(sets_standard_sgr_colours("\x1b[38;5;%p1%dm", "\x1b[48;5;%p1%dm"));
-  EXPECT_FALSE(sets_standard_sgr_colours("\x1b[3%p1%dm", ""));
+TEST(CellStyle, ThePcPalette) {
+  EXPECT_EQ(pc_palette_rgb(0), 0x000000);
+  EXPECT_EQ(pc_palette_rgb(1), 0xAA0000);   // terminal red is PC colour 4
+  EXPECT_EQ(pc_palette_rgb(3), 0xAA5500);   // terminal yellow is PC brown
+  EXPECT_EQ(pc_palette_rgb(11), 0xFFFF55);  // bright yellow is PC colour 14
+  EXPECT_EQ(pc_palette_rgb(15), 0xFFFFFF);
 }
 
 }  // namespace

@@ -118,7 +118,7 @@ class Painter {
   void move(int row, int column);
   // Moves there unless the cursor already shows in that cell. A cursor pending past the
   // last column shows in a place of the terminal's choosing: it is moved.
-  void rest(Place place) {
+  void leave_cursor_at(Place place) {
     if (cursor_known_ && wrap_ == Wrap::kNone && row_ == place.row && column_ == place.column) {
       return;
     }
@@ -143,7 +143,7 @@ class Painter {
 
  private:
   void write_cell(int r, int column, const Cell& cell);
-  void write_cell_done(int r, int column);
+  void cursor_after_glyph(int r, int column);
   void write_utf8_run(const CellRow& row, int from, int last);
   void write_bottom_right(const CellRow& row);
   // The pen for this cell; `swapped`: for a blank that shows the cell's colours swapped.
@@ -272,7 +272,7 @@ void Painter::set_style(const Cell& cell, bool swapped) {
       out_.append(sgr.substr(2, sgr.size() - 3));
       first = false;
     };
-    if (reset) add("\x1b[0m");
+    if (reset) add(caps_.joined_attributes_off);
     if (want.bold && (reset || !pen_.bold)) add(caps_.bold);
     if (want.blink && (reset || !pen_.blink)) add(caps_.blink);
     if (want.reverse && (reset || !pen_.reverse)) add(caps_.reverse);
@@ -337,11 +337,11 @@ void Painter::write_utf8_run(const CellRow& row, int from, int last) {
 void Painter::write_cell(int r, int column, const Cell& cell) {
   set_style(cell, !caps_.utf8 && caps_.glyphs.way[cell.byte] == GlyphWay::kSwappedBlank);
   put_glyph(cell.byte);
-  write_cell_done(r, column);
+  cursor_after_glyph(r, column);
 }
 
 // Where the cursor is after a glyph was written in that column.
-void Painter::write_cell_done(int r, int column) {
+void Painter::cursor_after_glyph(int r, int column) {
   if (column < kLastColumn || wider_) {
     cursor_at(r, column + 1, Wrap::kNone);  // on a wider terminal, right of the console
   } else if (!caps_.auto_margins || autowrap_off_) {
@@ -409,7 +409,7 @@ void Painter::write_cells(int r, const CellRow& row, int from, int to) {
     move(r, from);
     if (caps_.utf8) {
       write_utf8_run(row, from, last);
-      write_cell_done(r, last);
+      cursor_after_glyph(r, last);
     } else {
       for (int column = from; column <= last; ++column) write_cell(r, column, row[column]);
     }
@@ -563,9 +563,9 @@ void render_frame(const Frame* shown, const Frame& next, const TerminalCaps& cap
     const Place place = resting_place(*shown, caps);
     painter.cursor_at(place.row, place.column, Wrap::kNone);
     for (int r = 0; r < kScreenRows; ++r) on_screen[r] = &shown->cells[r];
-    const int moved = text_rows_moved(*shown, next);
-    if (moved != 0 && painter.scroll_text_rows(moved)) {
-      if (moved > 0) {
+    const int lines_moved = text_rows_moved(*shown, next);
+    if (lines_moved != 0 && painter.scroll_text_rows(lines_moved)) {
+      if (lines_moved > 0) {
         for (int r = kFirstTextRow; r < kLastRow; ++r) on_screen[r] = &shown->cells[r + 1];
         on_screen[kLastRow] = nullptr;
         if (bottom_right_way(caps, size) == BottomRight::kLeftAlone) {
@@ -581,7 +581,7 @@ void render_frame(const Frame* shown, const Frame& next, const TerminalCaps& cap
     }
   }
 
-  CellRow moved;  // a row of the terminal after its cells moved along
+  CellRow row_after_shift;  // a row of the terminal after its cells moved along
   for (int r = 0; r < kScreenRows; ++r) {
     const CellRow& row = next.cells[r];
     const CellRow* old = on_screen[r];
@@ -592,13 +592,13 @@ void render_frame(const Frame* shown, const Frame& next, const TerminalCaps& cap
     if (same_row(row, *old)) continue;
     if (const int by = row_moved(row, *old); by != 0 && painter.shift_row(r, by)) {
       if (by > 0) {
-        std::copy(old->begin() + 1, old->end(), moved.begin());
-        moved[kLastColumn] = kUnknownCell;
+        std::copy(old->begin() + 1, old->end(), row_after_shift.begin());
+        row_after_shift[kLastColumn] = kUnknownCell;
       } else {
-        std::copy(old->begin(), old->end() - 1, moved.begin() + 1);
-        moved[0] = kUnknownCell;
+        std::copy(old->begin(), old->end() - 1, row_after_shift.begin() + 1);
+        row_after_shift[0] = kUnknownCell;
       }
-      old = &moved;
+      old = &row_after_shift;
     }
     auto changed = [&](int column) { return !(row[column] == (*old)[column]); };
     int column = 0;
@@ -627,43 +627,11 @@ void render_frame(const Frame* shown, const Frame& next, const TerminalCaps& cap
   }
   painter.mend_outside();
   painter.finish();
-  painter.rest(resting_place(next, caps));
+  painter.leave_cursor_at(resting_place(next, caps));
 }
 
 std::string opening_sequence(const TerminalCaps& caps) {
-  std::string out;
-  if (caps.ecma48) {
-    // No names in terminfo: screen-wide reverse video, origin mode and newline mode
-    // (where a line feed also returns the carriage) off, the unshifted set (SI), holding
-    // ASCII.
-    out += "\x1b[?5l\x1b[?6l\x1b[20l\x0f\x1b(B";
-  }
-  out += caps.attributes_off;
-  out += caps.exit_alt_charset;
-  out += caps.enable_alt_charset;
-  if (!caps.insert_mode_off.empty()) {
-    out += caps.insert_mode_off;
-  } else if (caps.ecma48) {
-    out += "\x1b[4l";
-  }
-  if (caps.auto_margins) {
-    if (!caps.autowrap_on.empty()) {
-      out += caps.autowrap_on;
-    } else if (caps.ecma48) {
-      out += "\x1b[?7h";
-    }
-  }
-  if (!caps.scroll_region_all.empty()) {
-    out += caps.scroll_region_all;
-  } else if (caps.ecma48) {
-    // A description without csr (ansi) still meets terminals that took a region from an
-    // earlier program; lines deleted at row 2 would move only the rows inside it.
-    out += "\x1b[r";
-  }
-  out += caps.keypad_on;
-  out += caps.cursor_invisible;
-  out += caps.clear_screen;
-  return out;
+  return caps.terminal_reset + caps.keypad_on + caps.cursor_invisible + caps.clear_screen;
 }
 
 std::string closing_sequence(const TerminalCaps& caps, const Frame* last, int notice_rows) {

@@ -55,11 +55,12 @@ struct ScreenSize {
 void render_frame(const Frame* shown, const Frame& next, const TerminalCaps& caps, std::string& out,
                   const ScreenSize& size = ScreenSize{});
 
-// What the program sends once it has the terminal, before the first frame: it undoes
-// what an earlier program may have left (scroll region, insert mode, autowrap off,
-// origin mode, newline mode, a shifted or redefined character set, attributes,
-// screen-wide reverse video), turns the keypad to its application mode and hides the
-// cursor. It uses no alternate screen.
+// What the program sends once it has the terminal, before the first frame: the
+// capabilities' reset of what an earlier program may have left (scroll region, insert
+// mode, autowrap off, origin mode, newline mode, a shifted or redefined character set,
+// attributes, screen-wide reverse video: TerminalCaps::terminal_reset), then the keypad
+// in its application mode, the cursor hidden and the screen cleared. It uses no
+// alternate screen.
 std::string opening_sequence(const TerminalCaps& caps);
 
 // What gives the terminal back after `last` was shown: attributes, scroll region,

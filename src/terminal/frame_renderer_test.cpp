@@ -43,9 +43,10 @@ TerminalCaps xterm_like() {
   caps.enter_alt_charset = "\x1b(0";
   caps.exit_alt_charset = "\x1b(B";
   for (char c : std::string("jklmnqtuvwx")) caps.alt_charset[static_cast<unsigned char>(c)] = c;
-  caps.ecma48 = true;
+  caps.cup_starts_with_csi = true;
   caps.keypad_on = "\x1b[?1h\x1b=";
   caps.keypad_off = "\x1b[?1l\x1b>";
+  caps.terminal_reset = terminal_reset_of(caps);
   return caps;
 }
 
@@ -65,6 +66,7 @@ TerminalCaps ansi_like() {
   caps.cursor_normal.clear();
   caps.attributes_off = "\x1b[0;10m";
   caps.joinable_sgr = false;
+  caps.terminal_reset = terminal_reset_of(caps);
   return caps;
 }
 
@@ -76,6 +78,7 @@ TerminalCaps minimal() {
   caps.insert_character.clear();
   caps.cursor_left.clear();
   caps.cursor_right_by = {};
+  caps.terminal_reset = terminal_reset_of(caps);
   return caps;
 }
 
@@ -394,8 +397,9 @@ TEST(FrameRenderer, OpeningUndoesWhatAnEarlierProgramLeftAndClosingClearsNothing
   // Screen-wide reverse, origin mode, newline mode, the shifted set, attributes, the alternate set,
   // insert mode, autowrap, the scroll region; the keypad's mode and the hidden cursor;
   // then a clear. No alternate screen.
+  // ASCII goes into G0 once, with sgr0 here.
   EXPECT_EQ(opening_sequence(xterm_like()),
-            "\x1b[?5l\x1b[?6l\x1b[20l\x0f\x1b(B\x1b(B\x1b[m\x1b(B\x1b[4l\x1b[?7h\x1b[r\x1b[?1h\x1b="
+            "\x1b[?5l\x1b[?6l\x1b[20l\x0f\x1b(B\x1b[m\x1b[4l\x1b[?7h\x1b[r\x1b[?1h\x1b="
             "\x1b[?25l\x1b[H\x1b[2J");
   // Where the description names no scroll region, a terminal that speaks ECMA-48 has its
   // region put back all the same.

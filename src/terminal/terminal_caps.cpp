@@ -1,88 +1,53 @@
 #include "terminal/terminal_caps.h"
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 
+#include "process/process_limits.h"
 #include "terminal/key_decoder.h"
 #include "terminal/terminal_messages.h"
 
 namespace pagorin {
 namespace {
 
-// The terminfo library, as this file uses it. Its header names every capability as a
-// macro (cursor_address, bell, lines, ...), which would collide with the names here: it is
-// included at the end of the file, where these are defined.
-namespace terminfo {
-// setupterm: OK (true) or its result code and errno.
-bool set_up(const char* term, int fd, int& result);
-void release();                            // del_curterm of the description set up
-std::string string_cap(const char* name);  // empty when absent or cancelled
-bool flag_cap(const char* name);
-int number_cap(const char* name);
-std::string expand(const std::string& format, long p1, long p2);
-}  // namespace terminfo
-
 constexpr std::string_view kCsi = "\x1b[";
 // setupterm keeps no name longer than this; a longer TERM names no known type.
 constexpr std::size_t kLongestTerminalName = 512;
-// Reading a description takes terminfo's library more stack than a small limit gives
-// (it crashes at 96 KiB, as tput does; 128 KiB was seen to be enough): a limit below
-// kStackWanted is raised to it where the hard limit allows, and the start is refused
-// below kStackNeeded.
-constexpr rlim_t kStackNeeded = 128 * 1024;
-constexpr rlim_t kStackWanted = 256 * 1024;
-
-// Whether the stack is large enough for the library, after raising the limit if need be.
-bool stack_is_enough(rlim_t& limit) {
-  rlimit stack{};
-  if (::getrlimit(RLIMIT_STACK, &stack) != 0 || stack.rlim_cur == RLIM_INFINITY ||
-      stack.rlim_cur >= kStackWanted) {
-    return true;
-  }
-  const rlim_t most = stack.rlim_max == RLIM_INFINITY ? kStackWanted : stack.rlim_max;
-  if (most > stack.rlim_cur) {
-    stack.rlim_cur = std::min(most, kStackWanted);
-    if (::setrlimit(RLIMIT_STACK, &stack) != 0) ::getrlimit(RLIMIT_STACK, &stack);
-  }
-  if (stack.rlim_cur >= kStackNeeded) return true;
-  limit = stack.rlim_cur;
-  return false;
-}
 
 // The capabilities that take parameters, expanded where they are used.
 constexpr std::string_view kParameterised[] = {"cup", "csr",   "cuf",   "dl",   "il",  "ich",
                                                "dch", "setaf", "setab", "setf", "setb"};
 
-// A string as the terminal is to get it. One without parameters may still spell a '%'
-// as "%%" (tvi950's rmacs is \E%%): it is expanded too, or the terminal would show '%'.
-std::string string_cap(const char* name) {
-  std::string s = terminfo::string_cap(name);
-  if (s.find('%') != std::string::npos &&
-      std::find(std::begin(kParameterised), std::end(kParameterised), name) ==
-          std::end(kParameterised)) {
-    s = terminfo::expand(s, 0, 0);
+// The description's capabilities with their padding taken out, as the console uses them.
+struct Description {
+  const TerminalDescription& terminfo;
+
+  // A string as the terminal is to get it. One without parameters may still spell a '%'
+  // as "%%" (tvi950's rmacs is \E%%): it is expanded too, or the terminal would show '%'.
+  std::string string(const char* name) const {
+    std::string s = terminfo.string(name);
+    if (s.find('%') != std::string::npos &&
+        std::find(std::begin(kParameterised), std::end(kParameterised), name) ==
+            std::end(kParameterised)) {
+      s = terminfo.expand(s, 0, 0);
+    }
+    return strip_padding(s);
   }
-  return strip_padding(s);
-}
-bool flag_cap(const char* name) { return terminfo::flag_cap(name); }
-int number_cap(const char* name) { return terminfo::number_cap(name); }
-
-// A parameterised string expanded for these values, padding stripped.
-std::string expand(const std::string& format, long p1, long p2 = 0) {
-  if (format.empty()) return {};
-  return strip_padding(terminfo::expand(format, p1, p2));
-}
-
-// The string that does a thing once (dl1), or else its counted form expanded for 1 (dl).
-std::string once(const char* single, const char* counted) {
-  std::string s = string_cap(single);
-  return s.empty() ? expand(string_cap(counted), 1) : s;
-}
+  bool flag(const char* name) const { return terminfo.flag(name); }
+  int number(const char* name) const { return terminfo.number(name); }
+  // A parameterised string expanded for these values.
+  std::string expand(const std::string& format, long p1, long p2 = 0) const {
+    if (format.empty()) return {};
+    return strip_padding(terminfo.expand(format, p1, p2));
+  }
+  // The string that does a thing once (dl1), or else its counted form expanded for a
+  // count of 1 (dl).
+  std::string string_for_one(const char* single, const char* counted) const {
+    std::string s = string(single);
+    return s.empty() ? expand(string(counted), 1) : s;
+  }
+};
 
 // Whether s is ESC [ digits-and-semicolons m.
 bool is_sgr(std::string_view s) {
@@ -119,10 +84,10 @@ std::vector<DigitRun> digit_runs(std::string_view s) {
 
 // The cursor address as pieces around two decimal numbers, when the description's cup
 // has that shape for every position of the console; otherwise the table of positions.
-CursorAddress cursor_address_of(const std::string& cup) {
+CursorAddress cursor_address_of(const Description& d, const std::string& cup) {
   CursorAddress address;
   constexpr int kProbeRow = 3, kProbeColumn = 17;
-  const std::string probe = expand(cup, kProbeRow, kProbeColumn);
+  const std::string probe = d.expand(cup, kProbeRow, kProbeColumn);
   const std::vector<DigitRun> runs = digit_runs(probe);
   bool found = false;
   for (std::size_t i = 0; i < runs.size() && !found; ++i) {
@@ -141,7 +106,7 @@ CursorAddress cursor_address_of(const std::string& cup) {
         for (const auto& rc : checks) {
           std::string ours;
           candidate.append(ours, rc[0], rc[1]);
-          if (ours != expand(cup, rc[0], rc[1])) {
+          if (ours != d.expand(cup, rc[0], rc[1])) {
             fits = false;
             break;
           }
@@ -157,17 +122,17 @@ CursorAddress cursor_address_of(const std::string& cup) {
   if (!found) {
     address.table.reserve(kScreenRows * kScreenColumns);
     for (int r = 0; r < kScreenRows; ++r) {
-      for (int c = 0; c < kScreenColumns; ++c) address.table.push_back(expand(cup, r, c));
+      for (int c = 0; c < kScreenColumns; ++c) address.table.push_back(d.expand(cup, r, c));
     }
   }
   return address;
 }
 
 // A one-count sequence as the text around its count, when it has that shape.
-CountedSequence counted_sequence_of(const std::string& format) {
+CountedSequence counted_sequence_of(const Description& d, const std::string& format) {
   CountedSequence sequence;
   if (format.empty()) return sequence;
-  const std::string seven = expand(format, 7), thirteen = expand(format, 13);
+  const std::string seven = d.expand(format, 7), thirteen = d.expand(format, 13);
   const std::size_t at = seven.find('7');
   if (at == std::string::npos || seven.find('7', at + 1) != std::string::npos) return sequence;
   CountedSequence candidate{seven.substr(0, at), seven.substr(at + 1)};
@@ -177,23 +142,15 @@ CountedSequence counted_sequence_of(const std::string& format) {
   return sequence;
 }
 
-// PC colours 0 to 7 in the terminal's ANSI order; the order is its own inverse.
-constexpr int kAnsiOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-// The PC palette, by PC colour.
-constexpr int kPcPalette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                                0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                                0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
-
 // A direct colour's string. Direct-colour descriptions take values below 8 as palette
 // colours (xterm-direct sends 0 as SGR 30, the theme's black, not the PC's): black is
 // then spelt as the description spells every other RGB value, with its three parts 0.
-std::string direct_colour(const std::string& format, int rgb) {
+std::string direct_colour(const Description& d, const std::string& format, int rgb) {
   constexpr int kPaletteValues = 8;
-  if (rgb >= kPaletteValues) return expand(format, rgb);
+  if (rgb >= kPaletteValues) return d.expand(format, rgb);
   // The description's form for any RGB value, as the text around its three parts.
-  auto spelt = [&format](int value, int red, int green, int blue, std::string& pattern) {
-    const std::string s = expand(format, value);
+  auto spelt = [&d, &format](int value, int red, int green, int blue, std::string& pattern) {
+    const std::string s = d.expand(format, value);
     const std::vector<DigitRun> runs = digit_runs(s);
     if (runs.size() < 3) return false;
     const DigitRun* parts = &runs[runs.size() - 3];
@@ -208,20 +165,20 @@ std::string direct_colour(const std::string& format, int rgb) {
       black == check) {
     return black;
   }
-  return expand(format, rgb);
+  return d.expand(format, rgb);
 }
 
-void read_colours(TerminalCaps& caps) {
-  const int colours = number_cap("colors");
-  const std::string setaf = string_cap("setaf"), setab = string_cap("setab");
-  const std::string setf = string_cap("setf"), setb = string_cap("setb");
-  const bool direct = flag_cap("RGB") || colours >= 0x1000000;
+void read_colours(const Description& d, TerminalCaps& caps) {
+  const int colours = d.number("colors");
+  const std::string setaf = d.string("setaf"), setab = d.string("setab");
+  const std::string setf = d.string("setf"), setb = d.string("setb");
+  const bool direct = d.flag("RGB") || colours >= 0x1000000;
   if (!setaf.empty() && !setab.empty() && colours >= 8) {
     if (direct) {
       caps.depth = ColourDepth::kSixteen;
       for (int t = 0; t < 16; ++t) {
-        caps.foreground[t] = direct_colour(setaf, pc_palette_rgb(t));
-        caps.background[t] = direct_colour(setab, pc_palette_rgb(t));
+        caps.foreground[t] = direct_colour(d, setaf, pc_palette_rgb(t));
+        caps.background[t] = direct_colour(d, setab, pc_palette_rgb(t));
       }
     } else if (colours < 16 && sets_standard_sgr_colours(setaf, setab)) {
       // Every terminal that takes SGR 30-37 takes 90-97 for the bright colours.
@@ -235,8 +192,8 @@ void read_colours(TerminalCaps& caps) {
       caps.depth = colour_depth(colours);
       const int named = caps.depth == ColourDepth::kSixteen ? 16 : 8;
       for (int t = 0; t < named; ++t) {
-        caps.foreground[t] = expand(setaf, t);
-        caps.background[t] = expand(setab, t);
+        caps.foreground[t] = d.expand(setaf, t);
+        caps.background[t] = d.expand(setab, t);
       }
     }
   } else if (!setf.empty() && !setb.empty() && colours >= 8) {
@@ -245,8 +202,8 @@ void read_colours(TerminalCaps& caps) {
     const int named = caps.depth == ColourDepth::kSixteen ? 16 : 8;
     for (int t = 0; t < named; ++t) {
       const int swapped = (t & 8) | (t & 2) | ((t & 1) << 2) | ((t & 4) >> 2);
-      caps.foreground[t] = expand(setf, swapped);
-      caps.background[t] = expand(setb, swapped);
+      caps.foreground[t] = d.expand(setf, swapped);
+      caps.background[t] = d.expand(setb, swapped);
     }
   } else {
     caps.depth = ColourDepth::kMonochrome;
@@ -255,7 +212,7 @@ void read_colours(TerminalCaps& caps) {
 
 // Whether every attribute and colour string the renderer may send is ESC [ params m.
 bool all_joinable(const TerminalCaps& caps) {
-  if (!caps.ecma48) return false;
+  if (!caps.cup_starts_with_csi) return false;
   // sgr0 may also reset the character set (ESC ( B, SI): the renderer keeps track of
   // that itself, so a joined reset needs only its ESC [ m.
   const std::string_view off = caps.attributes_off;
@@ -275,11 +232,11 @@ bool all_joinable(const TerminalCaps& caps) {
   return true;
 }
 
-void read_alt_charset(TerminalCaps& caps) {
-  caps.enter_alt_charset = string_cap("smacs");
-  caps.exit_alt_charset = string_cap("rmacs");
-  caps.enable_alt_charset = string_cap("enacs");
-  const std::string acsc = string_cap("acsc");
+void read_alt_charset(const Description& d, TerminalCaps& caps) {
+  caps.enter_alt_charset = d.string("smacs");
+  caps.exit_alt_charset = d.string("rmacs");
+  caps.enable_alt_charset = d.string("enacs");
+  const std::string acsc = d.string("acsc");
   if (caps.enter_alt_charset.empty()) return;
   for (std::size_t i = 0; i + 1 < acsc.size(); i += 2) {
     const auto letter = static_cast<unsigned char>(acsc[i]);
@@ -323,6 +280,52 @@ void CountedSequence::append(std::string& out, int count) const {
   out += suffix;
 }
 
+std::string terminal_reset_of(const TerminalCaps& caps) {
+  // ASCII as the G0 set: sent once, by the description's own strings where they hold it
+  // (sgr0, rmacs or enacs), else by ECMA-48's.
+  constexpr std::string_view kAsciiAsG0 = "\x1b(B";
+  auto holds_ascii_as_g0 = [&](const std::string& s) {
+    return s.find(kAsciiAsG0) != std::string::npos;
+  };
+  const bool described_ascii = holds_ascii_as_g0(caps.attributes_off) ||
+                               holds_ascii_as_g0(caps.exit_alt_charset) ||
+                               holds_ascii_as_g0(caps.enable_alt_charset);
+  const bool follows_ecma48 = caps.cup_starts_with_csi;
+  std::string out;
+  if (follows_ecma48) {
+    // No names in terminfo: screen-wide reverse video, origin mode and newline mode
+    // (where a line feed also returns the carriage) off, the unshifted set (SI).
+    out += "\x1b[?5l\x1b[?6l\x1b[20l\x0f";
+    if (!described_ascii) out += kAsciiAsG0;
+  }
+  out += caps.attributes_off;
+  // An rmacs that is only ESC ( B has nothing to add to an sgr0 that sent it.
+  if (caps.exit_alt_charset != kAsciiAsG0 || !holds_ascii_as_g0(caps.attributes_off)) {
+    out += caps.exit_alt_charset;
+  }
+  out += caps.enable_alt_charset;
+  if (!caps.insert_mode_off.empty()) {
+    out += caps.insert_mode_off;
+  } else if (follows_ecma48) {
+    out += "\x1b[4l";
+  }
+  if (caps.auto_margins) {
+    if (!caps.autowrap_on.empty()) {
+      out += caps.autowrap_on;
+    } else if (follows_ecma48) {
+      out += "\x1b[?7h";
+    }
+  }
+  if (!caps.scroll_region_all.empty()) {
+    out += caps.scroll_region_all;
+  } else if (follows_ecma48) {
+    // A description without csr (ansi) still meets terminals that took a region from an
+    // earlier program; lines deleted at row 2 would move only the rows inside it.
+    out += "\x1b[r";
+  }
+  return out;
+}
+
 std::string strip_padding(std::string_view s) {
   std::string out;
   out.reserve(s.size());
@@ -343,9 +346,76 @@ std::string strip_padding(std::string_view s) {
   return out;
 }
 
-int pc_palette_rgb(int terminal_colour) {
-  const int base = terminal_colour % 8;
-  return kPcPalette[kAnsiOrder[base] + (terminal_colour >= 8 ? 8 : 0)];
+bool sets_standard_sgr_colours(std::string_view setaf, std::string_view setab) {
+  return setaf == "\x1b[3%p1%dm" && setab == "\x1b[4%p1%dm";
+}
+
+std::optional<TerminalCaps> read_terminal_caps(const TerminalDescription& description, bool utf8) {
+  const Description d{description};
+  TerminalCaps caps;
+  const std::string cup = d.string("cup");
+  if (cup.empty()) return std::nullopt;
+  caps.cup_starts_with_csi = cup.starts_with(kCsi);
+  caps.cursor_address = cursor_address_of(d, cup);
+  caps.carriage_return = d.string("cr");
+  if (caps.carriage_return.empty()) caps.carriage_return = "\r";
+  caps.cursor_down = d.string("cud1");
+  caps.cursor_left = d.string("cub1");
+  caps.cursor_right_by = counted_sequence_of(d, d.string("cuf"));
+  caps.cursor_invisible = d.string("civis");
+  caps.cursor_normal = d.string("cnorm");
+
+  caps.clear_screen = d.string("clear");
+  const std::string csr = d.string("csr");
+  if (!csr.empty()) {
+    caps.scroll_region_text_rows = d.expand(csr, 1, kScreenRows - 1);
+    // Back to the whole terminal, whatever its size: ECMA-48's defaults say so.
+    caps.scroll_region_all = caps.cup_starts_with_csi
+                                 ? std::string(kCsi) + "r"
+                                 : d.expand(csr, 0, std::max(d.number("lines"), 1) - 1);
+  }
+  caps.scroll_forward = d.string("ind");
+  caps.scroll_reverse = d.string("ri");
+  caps.delete_line = d.string_for_one("dl1", "dl");
+  caps.insert_line = d.string_for_one("il1", "il");
+
+  caps.auto_margins = d.flag("am");
+  caps.eat_newline_glitch = d.flag("xenl");
+  caps.autowrap_off = d.string("rmam");
+  caps.autowrap_on = d.string("smam");
+  caps.insert_character = d.string_for_one("ich1", "ich");
+  caps.delete_character = d.string_for_one("dch1", "dch");
+  caps.insert_mode_on = d.string("smir");
+  caps.insert_mode_off = d.string("rmir");
+
+  caps.attributes_off = d.string("sgr0");
+  caps.bold = d.string("bold");
+  caps.blink = d.string("blink");
+  caps.reverse = d.string("rev");
+  // Standout is reverse video on the terminals that have it but no rev (vt100-nav, h19,
+  // hp).
+  if (caps.reverse.empty()) caps.reverse = d.string("smso");
+  read_colours(d, caps);
+  caps.joinable_sgr = all_joinable(caps);
+
+  caps.utf8 = utf8;
+  read_alt_charset(d, caps);
+  if (!utf8) {
+    caps.glyphs =
+        make_glyph_set(locale_bytes(), caps.enter_alt_charset.empty() ? nullptr : &caps.alt_charset,
+                       caps.depth == ColourDepth::kSixteen || !caps.reverse.empty());
+  }
+
+  caps.keypad_on = d.string("smkx");
+  caps.keypad_off = d.string("rmkx");
+  caps.bell = d.string("bel");
+  if (caps.bell.empty()) caps.bell = "\a";
+  for (const DescribedKey& k : described_keys()) {
+    std::string bytes = d.string(k.capability);
+    if (!bytes.empty()) caps.key_strings.emplace_back(std::move(bytes), k.key);
+  }
+  caps.terminal_reset = terminal_reset_of(caps);
+  return caps;
 }
 
 std::optional<TerminalCaps> read_terminal_caps(const std::string& term, int fd, bool utf8,
@@ -354,126 +424,19 @@ std::optional<TerminalCaps> read_terminal_caps(const std::string& term, int fd, 
     failure = setup_failure(term, 0, 0);
     return std::nullopt;
   }
-  if (rlim_t limit = 0; !stack_is_enough(limit)) {
-    failure = "cannot start: the stack limit (ulimit -s) of " + std::to_string(limit / 1024) +
-              " KiB is below the " + std::to_string(kStackNeeded / 1024) +
-              " KiB that reading the terminal's description needs";
-    return std::nullopt;
-  }
   int result = 0;
   errno = 0;
-  if (!terminfo::set_up(term.c_str(), fd, result)) {
+  const std::unique_ptr<TerminalDescription> description =
+      open_terminfo_description(term.c_str(), fd, result);
+  if (description == nullptr) {
     int error = errno;
-    // The library says only that it found no description: whether the process is out
-    // of file descriptors is asked here.
-    const int probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (probe >= 0) {
-      ::close(probe);
-    } else if (errno == EMFILE || errno == ENFILE) {
-      error = errno;
-    }
+    if (const int shortage = out_of_files(); shortage != 0) error = shortage;
     failure = setup_failure(term, result, error);
     return std::nullopt;
   }
-  TerminalCaps caps;
-  const std::string cup = string_cap("cup");
-  if (cup.empty()) {
-    terminfo::release();
-    failure = "terminal type '" + term + "' cannot place the cursor";
-    return std::nullopt;
-  }
-  caps.ecma48 = cup.starts_with(kCsi);
-  caps.cursor_address = cursor_address_of(cup);
-  caps.carriage_return = string_cap("cr");
-  if (caps.carriage_return.empty()) caps.carriage_return = "\r";
-  caps.cursor_down = string_cap("cud1");
-  caps.cursor_left = string_cap("cub1");
-  caps.cursor_right_by = counted_sequence_of(string_cap("cuf"));
-  caps.cursor_invisible = string_cap("civis");
-  caps.cursor_normal = string_cap("cnorm");
-
-  caps.clear_screen = string_cap("clear");
-  const std::string csr = string_cap("csr");
-  if (!csr.empty()) {
-    caps.scroll_region_text_rows = expand(csr, 1, kScreenRows - 1);
-    // Back to the whole terminal, whatever its size: ECMA-48's defaults say so.
-    caps.scroll_region_all = caps.ecma48 ? std::string(kCsi) + "r"
-                                         : expand(csr, 0, std::max(number_cap("lines"), 1) - 1);
-  }
-  caps.scroll_forward = string_cap("ind");
-  caps.scroll_reverse = string_cap("ri");
-  caps.delete_line = once("dl1", "dl");
-  caps.insert_line = once("il1", "il");
-
-  caps.auto_margins = flag_cap("am");
-  caps.eat_newline_glitch = flag_cap("xenl");
-  caps.autowrap_off = string_cap("rmam");
-  caps.autowrap_on = string_cap("smam");
-  caps.insert_character = once("ich1", "ich");
-  caps.delete_character = once("dch1", "dch");
-  caps.insert_mode_on = string_cap("smir");
-  caps.insert_mode_off = string_cap("rmir");
-
-  caps.attributes_off = string_cap("sgr0");
-  caps.bold = string_cap("bold");
-  caps.blink = string_cap("blink");
-  caps.reverse = string_cap("rev");
-  // Standout is reverse video on the terminals that have it but no rev (vt100-nav, h19,
-  // hp).
-  if (caps.reverse.empty()) caps.reverse = string_cap("smso");
-  read_colours(caps);
-  caps.joinable_sgr = all_joinable(caps);
-
-  caps.utf8 = utf8;
-  read_alt_charset(caps);
-  if (!utf8) {
-    caps.glyphs =
-        make_glyph_set(locale_bytes(), caps.enter_alt_charset.empty() ? nullptr : &caps.alt_charset,
-                       caps.depth == ColourDepth::kSixteen || !caps.reverse.empty());
-  }
-
-  caps.keypad_on = string_cap("smkx");
-  caps.keypad_off = string_cap("rmkx");
-  caps.bell = string_cap("bel");
-  if (caps.bell.empty()) caps.bell = "\a";
-  for (const DescribedKey& k : described_keys()) {
-    std::string bytes = string_cap(k.capability);
-    if (!bytes.empty()) caps.key_strings.emplace_back(std::move(bytes), k.key);
-  }
-  terminfo::release();
+  std::optional<TerminalCaps> caps = read_terminal_caps(*description, utf8);
+  if (!caps) failure = "terminal type '" + term + "' cannot place the cursor";
   return caps;
 }
 
-}  // namespace pagorin
-
-// Last, so that its macros reach nothing above.
-#include <term.h>
-
-namespace pagorin {
-namespace {
-namespace terminfo {
-
-bool set_up(const char* term, int fd, int& result) {
-  return setupterm(term, fd, &result) == 0;
-}  // OK
-
-void release() { del_curterm(cur_term); }
-
-std::string string_cap(const char* name) {
-  char* value = tigetstr(const_cast<char*>(name));
-  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
-  return value;
-}
-
-bool flag_cap(const char* name) { return tigetflag(const_cast<char*>(name)) > 0; }
-
-int number_cap(const char* name) { return tigetnum(const_cast<char*>(name)); }
-
-std::string expand(const std::string& format, long p1, long p2) {
-  const char* s = tiparm(format.c_str(), p1, p2);
-  return s == nullptr ? std::string() : std::string(s);
-}
-
-}  // namespace terminfo
-}  // namespace
 }  // namespace pagorin

@@ -1,23 +1,19 @@
 // What a terminal can do, read once from its terminfo description into plain data.
 //
-// read_terminal_caps is the one user of <term.h> in the program: it runs setupterm, takes
-// the strings and flags the console needs, expands every string that takes parameters
-// for the values the renderer uses (the 16 colours, the scroll region of the text rows,
-// the cursor address), strips the padding, and lets the description go again
-// (del_curterm). Nothing is written to disk and no environment variable is changed.
-// Everything else in the terminal layer works from a TerminalCaps, which a test fills
-// by hand.
+// read_terminal_caps takes the strings and flags the console needs from a description
+// (terminfo_description.h), expands every string that takes parameters for the values
+// the renderer uses (the 16 colours, the scroll region of the text rows, the cursor
+// address), and strips the padding: a pure function of the description, which a test
+// fills by hand. Its other form opens the real description of a terminal type, and lets
+// it go again once read. Nothing is written to disk and no environment variable is
+// changed. Everything else in the terminal layer works from a TerminalCaps, which a
+// test also fills by hand.
 //
-// The decisions about colour live here:
-// - A description that names 16 or more colours shows colours 8 to 15 as its bright
-//   colours (terminal colours 8 to 15).
-// - An 8-colour description whose setaf and setab are the standard SGR 30-37/40-47
-//   takes SGR 90-97/100-107 as well (every terminal that takes the former takes the
-//   latter): it is used as a 16-colour one, and blinks with SGR 5 where it names no
-//   blink.
-// - Any other 8-colour description shows a bright foreground as bold in its base colour.
-// - A description without colours shows a cell on a background other than black reversed.
-// - A direct-colour description (the RGB flag) is given the PC palette's own RGB values.
+// Colours follow cell_style.h's policy; here the description's strings for them are
+// read: setaf/setab (or the older setf/setb, which number red and blue the other way
+// round) expanded for the 16 colours, SGR 90-97/100-107 for an 8-colour description
+// whose strings are the standard ones, and the PC palette's RGB values for a
+// direct-colour one.
 #pragma once
 
 #include <array>
@@ -30,6 +26,7 @@
 #include "screen/console_cells.h"
 #include "terminal/cell_style.h"
 #include "terminal/glyph_set.h"
+#include "terminal/terminfo_description.h"
 
 namespace pagorin {
 
@@ -106,6 +103,9 @@ struct TerminalCaps {
   // Every attribute and colour string above is ESC [ params m, so that several of them
   // can go out as one sequence with their parameters joined by ';'.
   bool joinable_sgr = false;
+  // The reset of the attributes as such a sequence (SGR 0): its parameters start a
+  // joined sequence that resets first. (sgr0 itself may also reset the character set.)
+  std::string joined_attributes_off = "\x1b[0m";
 
   // --- Glyphs ----------------------------------------------------------------------
   bool utf8 = true;  // cells go out as UTF-8 glyphs; otherwise as `glyphs` says
@@ -117,10 +117,19 @@ struct TerminalCaps {
   // acsc: for each VT100 line-drawing letter ('q' horizontal, 'x' vertical, ...), the
   // byte the terminal draws it with while the alternate set is on; 0 where it has none.
   std::array<char, 128> alt_charset{};
-  // Whether the terminal follows ECMA-48's private DEC modes and SI/SO (its cup begins
-  // with ESC [): the opening sequence may then reset origin mode, screen-wide reverse
-  // video and the shifted character set, which terminfo has no names for.
-  bool ecma48 = false;
+  // Its cup begins with ESC [ (CSI): the terminal is taken to follow ECMA-48, with the
+  // private DEC modes and SI/SO, so the reset below may put back origin mode,
+  // screen-wide reverse video and the shifted character set, which terminfo has no
+  // names for.
+  bool cup_starts_with_csi = false;
+
+  // --- The reset of the opening ----------------------------------------------------
+  // What undoes the state an earlier program may have left: screen-wide reverse
+  // video, origin mode, newline mode and the character sets (from ECMA-48, where the
+  // cup begins with CSI), attributes, the alternate set, insert mode, autowrap and the
+  // scroll region; the description's strings where it has them, else ECMA-48's. Built
+  // from the fields above by terminal_reset_of.
+  std::string terminal_reset;
 
   // --- Keys and the rest -----------------------------------------------------------
   std::string keypad_on;   // smkx
@@ -131,18 +140,27 @@ struct TerminalCaps {
   std::vector<std::pair<std::string, Key>> key_strings;
 };
 
-// Reads the description of `term` for the terminal on `fd`. Where `utf8` is false, the
-// glyphs are those of the locale's character set (glyph_set.h). Returns the caps, or
+// The capabilities a description gives, or nothing when it cannot place the cursor (it
+// has no cup). Where `utf8` is false, the glyphs are those of the locale's character set
+// (glyph_set.h).
+std::optional<TerminalCaps> read_terminal_caps(const TerminalDescription& description, bool utf8);
+
+// Reads the description of `term` for the terminal on `fd`, as above. Returns the caps, or
 // nothing with `failure` set to the one line that says why the terminal cannot be used
 // (a type that is not known, a hard-copy terminal, no database, too few files, or a
 // description that cannot place the cursor).
 std::optional<TerminalCaps> read_terminal_caps(const std::string& term, int fd, bool utf8,
                                                std::string& failure);
 
+// The reset of the opening for these capabilities (TerminalCaps::terminal_reset).
+std::string terminal_reset_of(const TerminalCaps& caps);
+
 // A capability string with its padding ($<5>, $<2*/>) taken out.
 std::string strip_padding(std::string_view s);
 
-// The PC palette's own colour of terminal colour t (0 to 15), as 0xRRGGBB.
-int pc_palette_rgb(int terminal_colour);
+// Whether an 8-colour description sets its colours with the standard SGR sequences
+// (ESC [ 3 n m and ESC [ 4 n m): every terminal that takes those takes the bright
+// ones, SGR 90-97 and 100-107, as well.
+bool sets_standard_sgr_colours(std::string_view setaf, std::string_view setab);
 
 }  // namespace pagorin
