@@ -204,6 +204,13 @@ int ScriptedTerminal::poll(pollfd* fds, nfds_t count, int timeout_ms) {
     entry += fds[i].fd == kWakeFd ? "wake" : fds[i].events == POLLOUT ? "out" : "in";
   }
   entry += " " + std::to_string(timeout_ms);
+  // A device that polls on and on without acting on the answer never ends its wait.
+  constexpr std::size_t kEndlessPolls = 1000;
+  if (calls_.size() >= kEndlessPolls &&
+      std::all_of(calls_.end() - kEndlessPolls, calls_.end(),
+                  [](const std::string& call) { return call.starts_with("poll"); })) {
+    throw TerminalStuck{};
+  }
   const Outcome outcome = next("poll");
   if (outcome.error != 0) return fail(entry, outcome.error);
   int ready = 0;

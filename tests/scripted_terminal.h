@@ -11,7 +11,7 @@
 // Each call is written into calls() in a short form ("tcsetattr program -> EINTR",
 // "write 4/10", "poll in+wake -1 -> in"), and the bytes the terminal took into output(),
 // so that a test states the calls and the bytes a path makes. A wait without end with
-// nothing scripted to end it throws TerminalStuck.
+// nothing scripted to end it, and polls without end, throw TerminalStuck.
 #pragma once
 
 #include <map>

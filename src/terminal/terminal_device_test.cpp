@@ -49,6 +49,9 @@ std::string joined(const std::vector<std::string>& calls) {
   return text;
 }
 
+// What a trial that never ended its wait records as its signal.
+constexpr int kStuck = -1;
+
 // A device on a scripted terminal, its opening done and its first frame shown.
 struct Trial {
   explicit Trial(const std::function<void(ScriptedTerminal&)>& before_opening = nullptr) {
@@ -70,6 +73,8 @@ struct Trial {
       step(*this);
     } catch (const RunInterrupted& interrupted) {
       this->interrupted = interrupted.signal;
+    } catch (const testing::TerminalStuck&) {
+      this->interrupted = kStuck;
     }
   }
   std::string written() const { return terminal.output().substr(written_before); }
@@ -466,6 +471,31 @@ TEST(TerminalDevice, AnEscTypedAheadIsNoAltChord) {
        "program",
        "",
        {key::kEsc, x}},
+      {"a key from an idle wait, then Esc and x typed while the viewer was busy: Esc, then x",
+       [](ScriptedTerminal& t) { t.script("poll", {{.keys = "a"}}); },
+       [](Trial& t) {
+         t.presses = t.device->wait_input(t.keys, 1);
+         t.terminal.type("\x1bx");
+         take(t);
+       },
+       {"poll in+wake -1 -> in", "read 1", "poll in 0 -> in", "read 2", "poll in 0 -> timeout"},
+       0,
+       "program",
+       "",
+       {"a", key::kEsc, x}},
+      {"Esc and x left undecoded when Ctrl-Z came: Esc, then x",
+       [](ScriptedTerminal& t) { t.script("poll", {{.keys = "a\x1bx"}}); },
+       [](Trial& t) {
+         t.presses = t.device->wait_input(t.keys, 1);
+         t.terminal.deliver(SIGTSTP);
+         take(t);
+       },
+       std::vector<std::string>{"poll in+wake -1 -> in", "read 3"} + suspend_calls() +
+           std::vector<std::string>{"poll in 0 -> timeout"},
+       0,
+       "program",
+       std::nullopt,
+       {"a", key::kEsc, x}},
       {"Esc and x arriving together in an idle wait: one Alt chord, a key of no use",
        [](ScriptedTerminal& t) { t.script("poll", {{.keys = "\x1bx"}}); },
        wait,
