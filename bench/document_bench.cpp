@@ -152,7 +152,7 @@ void bench_baseline(benchmark::State& state, const std::string* path, std::size_
 // presses PgUp, timed from the moment the key is handed over to the moment the viewer
 // next waits for input (the key loop, load_page and the drawing of the frame), and PgDn
 // to come back to the last page, untimed, until the benchmark has enough presses.
-class KeyPressDevice : public ConsoleDevice {
+class KeyPressDevice : public ConsoleDevice, public PlainReport {
  public:
   KeyPressDevice(benchmark::State& state, std::string view_path, std::string swap_in)
       : state_(state), view_path_(std::move(view_path)), swap_in_(std::move(swap_in)) {}
@@ -170,8 +170,9 @@ class KeyPressDevice : public ConsoleDevice {
   int take_input(std::deque<Key>&, std::size_t) override { return 0; }
   void between_steps(const FileProgress*) override {}
   void end() override {}
+  PlainReport& plain_report() override { return *this; }
   void write_plain(std::string_view) override {}
-  bool plain_is_console() override { return false; }
+  bool at_terminal() override { return false; }
   void wait_plain_key() override {}
 
   int wait_input(std::deque<Key>& keys, std::size_t) override {

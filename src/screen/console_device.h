@@ -13,6 +13,7 @@
 
 #include "process/signals.h"
 #include "screen/console_cells.h"
+#include "screen/plain_report.h"
 
 namespace pagorin {
 
@@ -60,16 +61,9 @@ class ConsoleDevice {
   // the console's cursor stands. Safe to call more than once.
   virtual void end() = 0;
 
-  // After end(): plain text on the standard output, for the report of a failure that
-  // could not be shown on the console.
-  virtual void write_plain(std::string_view text) = 0;
-
-  // After end(): whether the standard input and output are both the terminal.
-  virtual bool plain_is_console() = 0;
-
-  // After end(): a short pause, the keyboard emptied, then one key waited for and taken
-  // (not shown).
-  virtual void wait_plain_key() = 0;
+  // After end(): where the report of a failure that could not be shown on the console
+  // goes (plain_report.h).
+  virtual PlainReport& plain_report() = 0;
 };
 
 }  // namespace pagorin

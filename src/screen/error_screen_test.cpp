@@ -122,7 +122,7 @@ TEST(FatalReport, NamesOnlyTheCodesWithMessagesOfTheirOwn) {
     const auto c = static_cast<int16_t>(code);
     EXPECT_EQ(has_error_message(c), own.count(code) == 1) << code;
     ScriptedDevice device;
-    device.set_plain_is_console(false);
+    device.set_plain_at_terminal(false);
     TextScreen screen(device);
     show_fatal_report(c, screen);
     const std::string message =
@@ -143,7 +143,7 @@ TEST(FatalReport, PlainTextWithAWaitOnlyOnTheConsole) {
   EXPECT_EQ(console.plain_keys_waited(), 1);
 
   ScriptedDevice redirected;
-  redirected.set_plain_is_console(false);
+  redirected.set_plain_at_terminal(false);
   TextScreen b(redirected);
   EXPECT_EQ(show_fatal_report(99, b), 99);
   EXPECT_EQ(redirected.plain_output(),

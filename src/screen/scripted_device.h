@@ -29,7 +29,7 @@ struct KeyBatch {
   std::function<void()> on_arrival = nullptr;
 };
 
-class ScriptedDevice : public ConsoleDevice {
+class ScriptedDevice : public ConsoleDevice, public PlainReport {
  public:
   explicit ScriptedDevice(std::vector<KeyBatch> script = {});
 
@@ -39,10 +39,11 @@ class ScriptedDevice : public ConsoleDevice {
   int wait_input(std::deque<Key>& keys, std::size_t limit) override;
   void between_steps(const FileProgress* progress) override;
   void end() override { ended_ = true; }
+  PlainReport& plain_report() override { return *this; }
   void write_plain(std::string_view text) override { plain_output_ += text; }
-  bool plain_is_console() override { return plain_is_console_; }
+  bool at_terminal() override { return plain_at_terminal_; }
   void wait_plain_key() override { ++plain_keys_waited_; }
-  void set_plain_is_console(bool yes) { plain_is_console_ = yes; }
+  void set_plain_at_terminal(bool yes) { plain_at_terminal_ = yes; }
   int plain_keys_waited() const { return plain_keys_waited_; }
 
   const std::vector<CellGrid>& frames() const { return frames_; }
@@ -76,7 +77,7 @@ class ScriptedDevice : public ConsoleDevice {
   int waits_ = 0;
   bool ended_ = false;
   std::string plain_output_;
-  bool plain_is_console_ = true;
+  bool plain_at_terminal_ = true;
   int plain_keys_waited_ = 0;
   int cursor_row_ = 1;
   int cursor_column_ = 1;

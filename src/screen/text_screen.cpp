@@ -248,12 +248,7 @@ void TextScreen::blank_row(int row) { cells_[row - 1].fill(Cell{' ', fg_, bg_});
 
 void TextScreen::end_with_plain_report(std::string_view report, std::string_view prompt) {
   device_.end();
-  device_.write_plain(report);
-  if (device_.plain_is_console()) {
-    device_.write_plain(prompt);
-    device_.wait_plain_key();
-    device_.write_plain("\n");
-  }
+  give_plain_report(device_.plain_report(), report, prompt);
 }
 
 }  // namespace pagorin

@@ -88,9 +88,8 @@ class TextScreen {
   int cursor_column() const { return pending_wrap_ ? kScreenColumns + 1 : column_; }
 
   // The way out for a failure that the console itself cannot show: gives the console
-  // back to the terminal, where its last frame stays, and writes `report` as plain text
-  // on the standard output; when that output is the terminal, then `prompt`, a wait for
-  // one key, and a line break. The console is not used again.
+  // back to the terminal, where its last frame stays, and gives the device's plain
+  // report (give_plain_report in plain_report.h). The console is not used again.
   void end_with_plain_report(std::string_view report, std::string_view prompt);
 
  private:

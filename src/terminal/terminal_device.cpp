@@ -3,8 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <stdlib.h>
-#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -22,6 +20,7 @@
 #include "terminal/progress_notice.h"
 #include "terminal/terminal_caps.h"
 #include "terminal/terminal_messages.h"
+#include "terminal/terminal_system.h"
 
 namespace pagorin {
 namespace {
@@ -34,31 +33,28 @@ constexpr int kSequenceDelayMs = 300;
 // Once a signal has asked the run to end, what is left to write (the terminal given
 // back) waits this long at most for a terminal that does not take output.
 constexpr int kLastWriteWaitMs = 200;
+// The plain report's wait for a key starts after this pause, and the keys typed during
+// it are dropped: a key held down when the failure came does not answer it.
+constexpr int kPlainKeyPauseMs = 250;
 
 // Sets the terminal's modes. A program in the background is stopped by the call
 // (SIGTTOU) until it is brought forward, and the call is made again then; a signal that
 // ends the run gives up. Whether the modes were set.
-bool set_modes(const termios& modes) {
+bool set_modes(TerminalSystem& system, const termios& modes) {
   for (;;) {
-    if (ending_signal() != 0) return false;
-    if (::tcsetattr(STDIN_FILENO, TCSANOW, &modes) == 0) return true;
+    if (system.ending_signal() != 0) return false;
+    if (system.set_modes(modes) == 0) return true;
     if (errno != EINTR) return false;
   }
 }
 
-// Whether the program may use the terminal without being stopped for it.
-bool in_foreground() {
-  const pid_t group = ::tcgetpgrp(STDIN_FILENO);
-  return group < 0 || group == ::getpgrp();
-}
-
 // Puts the shell's modes back at once, whatever signal came. Only from the foreground:
 // in the background the shell has the terminal, with modes of its own.
-void restore_modes(const termios& modes) {
-  if (!in_foreground()) return;
+void restore_modes(TerminalSystem& system, const termios& modes) {
+  if (!system.in_foreground()) return;
   constexpr int kTries = 3;  // a signal may cut the call short; it does not wait
   for (int i = 0; i < kTries; ++i) {
-    if (::tcsetattr(STDIN_FILENO, TCSANOW, &modes) == 0 || errno != EINTR) return;
+    if (system.set_modes(modes) == 0 || errno != EINTR) return;
   }
 }
 
@@ -71,22 +67,22 @@ constexpr int kSlowTerminalWaitMs = 100;
 // gone (EIO, a hangup), and when a signal has asked the run to end and the terminal does
 // not take the rest soon: from then on the writes do not block. Whether everything was
 // written.
-bool write_all(std::string_view data) {
+bool write_all(TerminalSystem& system, std::string_view data) {
   std::optional<int> blocking_flags;  // set while the writes are made not to block
   auto restore = [&] {
-    if (blocking_flags) ::fcntl(STDOUT_FILENO, F_SETFL, *blocking_flags);
+    if (blocking_flags) system.set_output_flags(*blocking_flags);
   };
-  std::optional<std::chrono::steady_clock::time_point> give_up_at;
+  std::optional<TerminalSystem::Clock::time_point> give_up_at;
   while (!data.empty()) {
-    if (!give_up_at && ending_signal() != 0) {
-      give_up_at = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLastWriteWaitMs);
-      const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
+    if (!give_up_at && system.ending_signal() != 0) {
+      give_up_at = system.now() + std::chrono::milliseconds(kLastWriteWaitMs);
+      const int flags = system.output_flags();
       if (flags >= 0 && (flags & O_NONBLOCK) == 0 &&
-          ::fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK) == 0) {
+          system.set_output_flags(flags | O_NONBLOCK) == 0) {
         blocking_flags = flags;
       }
     }
-    const ssize_t done = ::write(STDOUT_FILENO, data.data(), data.size());
+    const ssize_t done = system.write(data.data(), data.size());
     if (done > 0) {
       data.remove_prefix(static_cast<std::size_t>(done));
       continue;
@@ -95,26 +91,18 @@ bool write_all(std::string_view data) {
     if (done == 0 || errno != EAGAIN) break;  // the terminal has gone
     int wait_ms = kSlowTerminalWaitMs;
     if (give_up_at) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          *give_up_at - std::chrono::steady_clock::now());
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(*give_up_at - system.now());
       if (left.count() <= 0) break;
       wait_ms = static_cast<int>(std::min<long long>(left.count(), wait_ms));
     }
     pollfd fd = {STDOUT_FILENO, POLLOUT, 0};
-    if (::poll(&fd, 1, wait_ms) > 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) break;
+    if (system.poll(&fd, 1, wait_ms) > 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+      break;
+    }
   }
   restore();
   return data.empty();
-}
-
-bool terminal_size(int& height, int& width) {
-  struct winsize size = {};
-  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
-    return false;
-  }
-  height = size.ws_row;
-  width = size.ws_col;
-  return true;
 }
 
 }  // namespace
@@ -128,6 +116,9 @@ constexpr SignalCharacter kSignalCharacters[] = {
     {VINTR, SIGINT}, {VQUIT, SIGQUIT}, {VSUSP, SIGTSTP}};
 
 struct TerminalDevice::State {
+  explicit State(TerminalSystem& system) : system(system) {}
+
+  TerminalSystem& system;
   TerminalCaps caps;
   std::optional<KeyDecoder> decoder;
   // The signal characters that reach the program as bytes: those the terminal sends in
@@ -156,40 +147,42 @@ struct TerminalDevice::State {
 
   void send(std::string_view bytes) {
     if (terminal_gone || bytes.empty()) return;
-    if (!write_all(bytes)) {
-      if (ending_signal() != 0) throw RunInterrupted{ending_signal()};
+    if (!write_all(system, bytes)) {
+      if (const int signo = system.ending_signal(); signo != 0) throw RunInterrupted{signo};
       terminal_gone = true;
     }
   }
   bool too_small() const { return height < kScreenRows || width < kScreenColumns; }
 };
 
-TerminalDevice::TerminalDevice(bool utf8) : state_(std::make_unique<State>()) {
-  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
+TerminalDevice::TerminalDevice(bool utf8) : TerminalDevice(real_terminal_system(), utf8) {}
+
+TerminalDevice::TerminalDevice(TerminalSystem& system, bool utf8)
+    : state_(std::make_unique<State>(system)) {
+  if (!system.is_terminal(STDIN_FILENO) || !system.is_terminal(STDOUT_FILENO)) {
     throw TerminalUnavailable("standard input and output must be a terminal");
   }
-  const char* term_variable = std::getenv("TERM");
+  const char* term_variable = system.terminal_type();
   if (term_variable == nullptr || *term_variable == '\0') {
     throw TerminalUnavailable("TERM is not set");
   }
 
-  install_signal_handlers();
-  if (signal_wake_fd() < 0) {
+  system.install_signal_handlers();
+  if (system.signal_wake_fd() < 0) {
     throw TerminalUnavailable(std::string("cannot start: ") + std::strerror(errno));
   }
 
   // The description is read and judged before anything is written, so that nothing
   // reaches a terminal the program cannot use.
   std::string failure;
-  std::optional<TerminalCaps> caps =
-      read_terminal_caps(term_variable, STDOUT_FILENO, utf8, failure);
+  std::optional<TerminalCaps> caps = system.read_description(term_variable, utf8, failure);
   if (!caps) throw TerminalUnavailable(failure);
   State& s = *state_;
   s.caps = std::move(*caps);
   s.decoder.emplace(utf8);
   for (const auto& [bytes, key] : s.caps.key_strings) s.decoder->add_sequence(bytes, key);
 
-  if (::tcgetattr(STDIN_FILENO, &s.shell_modes) == 0) {
+  if (system.get_modes(s.shell_modes) == 0) {
     s.have_modes = true;
     termios& modes = s.program_modes;
     modes = s.shell_modes;
@@ -215,13 +208,13 @@ TerminalDevice::TerminalDevice(bool utf8) : state_(std::make_unique<State>()) {
       }
     }
     // Started in the background, the program is stopped here until brought forward.
-    s.modes_applied = set_modes(modes);
+    s.modes_applied = set_modes(system, modes);
   }
-  if (const int signo = ending_signal(); signo != 0) {
-    if (s.modes_applied) restore_modes(s.shell_modes);
+  if (const int signo = system.ending_signal(); signo != 0) {
+    if (s.modes_applied) restore_modes(system, s.shell_modes);
     throw RunInterrupted{signo};
   }
-  terminal_size(s.height, s.width);
+  system.window_size(s.height, s.width);
   s.holding = true;
   s.send(opening_sequence(s.caps));
 }
@@ -280,14 +273,14 @@ void TerminalDevice::draw() {
 void TerminalDevice::bell() { state_->send(state_->caps.bell); }
 
 bool TerminalDevice::handle_signals() {
-  const PendingSignals pending = take_signals();
+  const PendingSignals pending = state_->system.take_signals();
   if (pending.ending != 0) throw RunInterrupted{pending.ending};
   if (pending.stopped) suspend();
   if (pending.continued && !pending.stopped) take_terminal_again();  // stopped from elsewhere
   const bool disturbed = pending.stopped || pending.resized || pending.continued;
   if (disturbed) {
     State& s = *state_;
-    terminal_size(s.height, s.width);
+    s.system.window_size(s.height, s.width);
     s.shown_valid = false;
     if (!ended_) draw();
     input_arrived_together_ = false;
@@ -300,36 +293,48 @@ int TerminalDevice::take_input(std::deque<Key>& keys, std::size_t limit) {
   return take_keys(keys, limit);
 }
 
+// Reads once what the terminal has for us, into the free part of input_: the number of
+// bytes, 0 when there were none after all (the read was interrupted, or another reader
+// took them), -1 when the terminal has gone (the end of its input, an error).
+ssize_t TerminalDevice::read_input() {
+  const ssize_t got =
+      state_->system.read(input_.data() + input_length_, input_.size() - input_length_);
+  if (got > 0) {
+    input_length_ += static_cast<std::size_t>(got);
+    return got;
+  }
+  if (got < 0 && (errno == EINTR || errno == EAGAIN)) return 0;
+  return -1;
+}
+
 // Reads what the terminal has for us, into the free part of input_, waiting at most
 // timeout_ms for the first byte. Whether anything came.
 bool TerminalDevice::read_more(int timeout_ms) {
   if (input_length_ == input_.size()) return false;
+  TerminalSystem& system = state_->system;
   pollfd fd = {STDIN_FILENO, POLLIN, 0};
   // A signal (a resize) cuts the wait short: it goes on for the time that is left. One
   // that ends the run is seen by the caller's next look.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  const auto deadline = system.now() + std::chrono::milliseconds(timeout_ms);
   int ready;
-  while ((ready = ::poll(&fd, 1, timeout_ms)) < 0 && errno == EINTR && ending_signal() == 0) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
+  while ((ready = system.poll(&fd, 1, timeout_ms)) < 0 && errno == EINTR &&
+         system.ending_signal() == 0) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - system.now());
     timeout_ms = static_cast<int>(std::max<long long>(0, left.count()));
   }
   if (ready <= 0 || (fd.revents & POLLIN) == 0) return false;
-  const ssize_t got =
-      ::read(STDIN_FILENO, input_.data() + input_length_, input_.size() - input_length_);
-  if (got <= 0) return false;
-  input_length_ += static_cast<std::size_t>(got);
-  return true;
+  return read_input() > 0;
 }
 
 // A signal character that reached the program as a key raises its signal, as the tty
 // would have. Whether it was one.
 bool TerminalDevice::raise_signal_of(const Key& key) {
   if (key.size() != 1 || key[0] == '\0') return false;
-  const State& s = *state_;
+  State& s = *state_;
   for (std::size_t i = 0; i < std::size(kSignalCharacters); ++i) {
     if (s.signal_bytes[i] == key[0]) {
-      ::raise(kSignalCharacters[i].signal);
+      s.system.raise_signal(kSignalCharacters[i].signal);
       return true;
     }
   }
@@ -369,6 +374,7 @@ int TerminalDevice::take_keys(std::deque<Key>& keys, std::size_t limit) {
 }
 
 int TerminalDevice::wait_input(std::deque<Key>& keys, std::size_t limit) {
+  TerminalSystem& system = state_->system;
   // Keys count as arriving together after an idle wait only when nothing (a stop, a
   // resize) came between: keys typed while the viewer was stopped piled up.
   bool disturbed = false;
@@ -379,8 +385,8 @@ int TerminalDevice::wait_input(std::deque<Key>& keys, std::size_t limit) {
       const int presses = take_keys(keys, limit);
       if (presses > 0) return presses;
     }
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signal_wake_fd(), POLLIN, 0}};
-    if (::poll(fds, 2, -1) < 0) {
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {system.signal_wake_fd(), POLLIN, 0}};
+    if (system.poll(fds, 2, -1) < 0) {
       if (errno == EINTR) continue;
       throw RunInterrupted{SIGHUP};
     }
@@ -389,13 +395,9 @@ int TerminalDevice::wait_input(std::deque<Key>& keys, std::size_t limit) {
     }
     if (handle_signals()) disturbed = true;  // a signal that came with the keys
     if ((fds[0].revents & POLLIN) != 0 && input_length_ == 0) {
-      const ssize_t got = ::read(STDIN_FILENO, input_.data(), input_.size());
-      if (got > 0) {
-        input_length_ = static_cast<std::size_t>(got);
-        input_arrived_together_ = !disturbed;
-      } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
-        throw RunInterrupted{SIGHUP};  // the terminal went away
-      }
+      const ssize_t got = read_input();
+      if (got < 0) throw RunInterrupted{SIGHUP};  // the terminal went away
+      if (got > 0) input_arrived_together_ = !disturbed;
     }
   }
 }
@@ -408,7 +410,7 @@ void TerminalDevice::give_terminal_back() {
   State& s = *state_;
   if (!s.holding) return;
   s.holding = false;
-  if (!in_foreground()) return;
+  if (!s.system.in_foreground()) return;
   try {
     if (s.progress_drawn) {
       // The shell gets the terminal as the console stands, without the notice; it comes
@@ -421,7 +423,7 @@ void TerminalDevice::give_terminal_back() {
   } catch (const RunInterrupted&) {
     // the run ends anyway; the modes below matter more
   }
-  if (s.modes_applied) restore_modes(s.shell_modes);
+  if (s.modes_applied) restore_modes(s.system, s.shell_modes);
   s.modes_applied = false;
 }
 
@@ -430,8 +432,8 @@ void TerminalDevice::give_terminal_back() {
 // ends it here, with nothing written.
 void TerminalDevice::take_terminal_again() {
   State& s = *state_;
-  if (s.have_modes) s.modes_applied = set_modes(s.program_modes) || s.modes_applied;
-  if (const int signo = ending_signal(); signo != 0) throw RunInterrupted{signo};
+  if (s.have_modes) s.modes_applied = set_modes(s.system, s.program_modes) || s.modes_applied;
+  if (const int signo = s.system.ending_signal(); signo != 0) throw RunInterrupted{signo};
   s.holding = true;
   s.send(opening_sequence(s.caps));
   s.shown_valid = false;
@@ -441,8 +443,8 @@ void TerminalDevice::take_terminal_again() {
 // the program takes the terminal again and the caller redraws.
 void TerminalDevice::suspend() {
   give_terminal_back();
-  stop_until_continued();
-  take_signals();  // the continue that woke us is this stop's own
+  state_->system.stop_until_continued();
+  state_->system.take_signals();  // the continue that woke us is this stop's own
   take_terminal_again();
 }
 
@@ -451,48 +453,51 @@ void TerminalDevice::end() {
   ended_ = true;
   give_terminal_back();
   // Keys typed but not read are the viewer's: they must not reach the shell.
-  if (in_foreground()) ::tcflush(STDIN_FILENO, TCIFLUSH);
+  if (state_->system.in_foreground()) state_->system.discard_input();
 }
 
-void TerminalDevice::write_plain(std::string_view text) { write_all(text); }
+PlainReport& TerminalDevice::plain_report() { return *this; }
 
-bool TerminalDevice::plain_is_console() {
-  return ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
+void TerminalDevice::write_plain(std::string_view text) { write_all(state_->system, text); }
+
+bool TerminalDevice::at_terminal() {
+  return state_->system.is_terminal(STDIN_FILENO) && state_->system.is_terminal(STDOUT_FILENO);
 }
 
 void TerminalDevice::wait_plain_key() {
+  TerminalSystem& system = state_->system;
   termios saved{};
-  if (::tcgetattr(STDIN_FILENO, &saved) != 0) return;
+  if (system.get_modes(saved) != 0) return;
   termios raw = saved;
   raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  ::usleep(250 * 1000);
-  ::tcflush(STDIN_FILENO, TCIFLUSH);
+  system.pause(std::chrono::milliseconds(kPlainKeyPauseMs));
+  system.discard_input();
   input_length_ = 0;
-  set_modes(raw);
+  set_modes(system, raw);
   // The wait ends with a key, or with a signal that ends the run (the terminal's modes
   // back first); Ctrl-Z stops; a resize changes nothing on a plain report.
   for (;;) {
-    const PendingSignals pending = take_signals();
+    const PendingSignals pending = system.take_signals();
     if (pending.ending != 0) {
-      restore_modes(saved);
+      restore_modes(system, saved);
       throw RunInterrupted{pending.ending};
     }
     if (pending.stopped) {
-      restore_modes(saved);
-      stop_until_continued();
-      set_modes(raw);
+      restore_modes(system, saved);
+      system.stop_until_continued();
+      set_modes(system, raw);
     } else if (pending.continued) {
-      set_modes(raw);
+      set_modes(system, raw);
     }
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signal_wake_fd(), POLLIN, 0}};
-    if (::poll(fds, 2, -1) < 0 && errno != EINTR) break;
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {system.signal_wake_fd(), POLLIN, 0}};
+    if (system.poll(fds, 2, -1) < 0 && errno != EINTR) break;
     if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) break;
     char byte;
-    if ((fds[0].revents & POLLIN) != 0 && ::read(STDIN_FILENO, &byte, 1) == 1) break;
+    if ((fds[0].revents & POLLIN) != 0 && system.read(&byte, 1) == 1) break;
   }
-  restore_modes(saved);
+  restore_modes(system, saved);
 }
 
 }  // namespace pagorin

@@ -16,12 +16,15 @@
 // waited for; one that stops reading never holds up a signal that ends the run.
 #pragma once
 
+#include <sys/types.h>
+
 #include <array>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "screen/console_device.h"
+#include "screen/plain_report.h"
 
 namespace pagorin {
 
@@ -31,13 +34,18 @@ class TerminalUnavailable : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-class TerminalDevice : public ConsoleDevice {
+class TerminalSystem;
+
+class TerminalDevice : public ConsoleDevice, public PlainReport {
  public:
   // Takes over the terminal on the standard input and output. Throws
   // TerminalUnavailable, having written nothing to the terminal, when they are not a
   // terminal, or its type is unknown or cannot place the cursor. A program started in
   // the background waits here until it is brought to the foreground.
   explicit TerminalDevice(bool utf8);
+  // The same through `system` (terminal_system.h), which outlives the device: a test's
+  // scripted one, or the real one.
+  TerminalDevice(TerminalSystem& system, bool utf8);
   ~TerminalDevice() override;
   TerminalDevice(const TerminalDevice&) = delete;
   TerminalDevice& operator=(const TerminalDevice&) = delete;
@@ -48,8 +56,9 @@ class TerminalDevice : public ConsoleDevice {
   int wait_input(std::deque<Key>& keys, std::size_t limit) override;
   void between_steps(const FileProgress* progress) override;
   void end() override;
+  PlainReport& plain_report() override;
   void write_plain(std::string_view text) override;
-  bool plain_is_console() override;
+  bool at_terminal() override;
   void wait_plain_key() override;
 
  private:
@@ -62,6 +71,7 @@ class TerminalDevice : public ConsoleDevice {
   int take_keys(std::deque<Key>& keys, std::size_t limit);
   bool raise_signal_of(const Key& key);
   bool read_more(int timeout_ms);
+  ssize_t read_input();
 
   std::unique_ptr<State> state_;
   bool ended_ = false;

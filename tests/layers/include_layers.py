@@ -27,6 +27,7 @@ LAYERS = {
     "screen": {"model", "process"},
     "terminal": {
         "screen/console_device.h",
+        "screen/plain_report.h",
         "screen/console_cells.h",
         "screen/cp437.h",
         "process",
@@ -36,7 +37,7 @@ LAYERS = {
 }
 
 # What a test may include besides its folder's row.
-TEST_SUPPORT = {"test_support.h"}
+TEST_SUPPORT = {"test_support.h", "scripted_terminal.h"}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 SOURCE_SUFFIXES = {".h", ".cpp"}
