@@ -232,9 +232,12 @@ DecodedKey KeyDecoder::decode_kitty(std::string_view sequence) const {
     decoded.press = false;  // only presses are keys
     return decoded;
   }
-  const int code = p[0][0];
+  // xterm's modifyOtherKeys spells the same as ESC [ 27 ; modifiers ; code ~.
+  constexpr int kOtherKey = 27;
+  const bool other_key = final_byte == '~' && p.size() == 3 && p[0][0] == kOtherKey;
+  const int code = other_key ? p[2][0] : p[0][0];
   std::string legacy;
-  if (final_byte == 'u') {
+  if (final_byte == 'u' || other_key) {
     if (code >= kFirstModifierCode && code <= kLastModifierCode) {
       decoded.press_only = true;  // Shift, Ctrl or Alt alone: a press, no key
       return decoded;

@@ -308,6 +308,10 @@ TEST(KeyDecoder, KittysKeyboardProtocol) {
       {"Up, a repeat", "\x1b[1;1:2A", kUp},
       {"PgDn", "\x1b[6;1~", kPgDn},
       {"keypad Down", "\x1b[57420u", kDown},
+      // The same keys in the form of xterm's modifyOtherKeys.
+      {"modifyOtherKeys Ctrl+C", "\x1b[27;5;99~", Key(1, '\x03')},
+      {"modifyOtherKeys Esc", "\x1b[27;1;27~", kEsc},
+      {"modifyOtherKeys Alt+x", "\x1b[27;3;120~", kUnused},
   };
   for (const Case& c : cases) {
     const DecodedKey k = decoder.decode(c.bytes, true, true);
