@@ -19,18 +19,42 @@ constexpr std::size_t kLongestTerminalName = 512;
 constexpr std::string_view kParameterised[] = {"cup", "csr",   "cuf",   "dl",   "il",  "ich",
                                                "dch", "setaf", "setab", "setf", "setb"};
 
+// acsc is a table of pairs of characters, never sent: a '%' in it is a character.
+constexpr std::string_view kTable = "acsc";
+
+// Whether a string without parameters still works on terminfo's stack or variables
+// (ctrm's sgr0 sets %PA): only then is it expanded as a program.
+bool runs_a_program(std::string_view s) {
+  for (std::size_t at = s.find('%'); at != std::string_view::npos && at + 1 < s.size();
+       at = s.find('%', at + 2)) {
+    if (std::string_view("{Pg?").find(s[at + 1]) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+// Any other '%' is the character itself, and "%%" one of them (tvi950's rmacs is \E%%,
+// tvi955's \E%, tek4107's sgr0 holds \E%!1).
+std::string with_percent_signs(std::string_view s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    out += s[i];
+    if (s[i] == '%' && i + 1 < s.size() && s[i + 1] == '%') ++i;
+  }
+  return out;
+}
+
 // The description's capabilities with their padding taken out, as the console uses them.
 struct Description {
   const TerminalDescription& terminfo;
 
-  // A string as the terminal is to get it. One without parameters may still spell a '%'
-  // as "%%" (tvi950's rmacs is \E%%): it is expanded too, or the terminal would show '%'.
+  // A string as the terminal is to get it. One without parameters may still hold a '%':
+  // as a character, spelt once or as "%%", or, rarely, as a program of terminfo's.
   std::string string(const char* name) const {
     std::string s = terminfo.string(name);
-    if (s.find('%') != std::string::npos &&
+    if (s.find('%') != std::string::npos && name != kTable &&
         std::find(std::begin(kParameterised), std::end(kParameterised), name) ==
             std::end(kParameterised)) {
-      s = terminfo.expand(s, 0, 0);
+      s = runs_a_program(s) ? terminfo.expand(s, 0, 0) : with_percent_signs(s);
     }
     return strip_padding(s);
   }
@@ -369,7 +393,8 @@ std::optional<TerminalCaps> read_terminal_caps(const TerminalDescription& descri
   const std::string csr = d.string("csr");
   if (!csr.empty()) {
     caps.scroll_region_text_rows = d.expand(csr, 1, kScreenRows - 1);
-    // Back to the whole terminal, whatever its size: ECMA-48's defaults say so.
+    // Back to the whole terminal: whatever its size where ECMA-48's defaults hold; else
+    // as many rows as the description names.
     caps.scroll_region_all = caps.cup_starts_with_csi
                                  ? std::string(kCsi) + "r"
                                  : d.expand(csr, 0, std::max(d.number("lines"), 1) - 1);

@@ -69,7 +69,8 @@ struct TerminalCaps {
   // --- The screen ------------------------------------------------------------------
   std::string clear_screen;  // clear: blanks the screen and homes the cursor
   // csr expanded for the text rows (2 to 25), and the region put back to the whole
-  // terminal, whatever its size (ESC [ r on ECMA-48 terminals). Empty without csr.
+  // terminal: whatever its size as ESC [ r where cup starts with CSI, else csr for the
+  // rows the description names. Empty without csr.
   std::string scroll_region_text_rows;
   std::string scroll_region_all;
   std::string scroll_forward;  // ind: at the region's bottom row, scrolls it up a line

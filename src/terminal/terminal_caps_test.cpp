@@ -318,6 +318,32 @@ TEST(TerminalCaps, APercentSpeltTwiceInAStringWithoutParametersIsOne) {
   EXPECT_EQ(read(tvi950).exit_alt_charset, "\x1b%");
   EXPECT_EQ(read(tvi950).enter_alt_charset, "\x1b$");
   EXPECT_EQ(read("tvi950").exit_alt_charset, "\x1b%");  // the real one
+  struct Case {
+    const char* what;
+    const char* name;
+    std::string value;
+    std::string TerminalCaps::*field;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"a '%' spelt once (tvi955)", "rmacs", "\x1b%", &TerminalCaps::exit_alt_charset, "\x1b%"},
+      {"a '%' in a longer string (tek4107)", "sgr0", "\x1b%!1\x1b[m\x1b%!0",
+       &TerminalCaps::attributes_off, "\x1b%!1\x1b[m\x1b%!0"},
+      {"a program of terminfo's (ctrm)", "sgr0", "\x1b[m%{0}%PA", &TerminalCaps::attributes_off,
+       "\x1b[m"},
+  };
+  for (const Case& c : cases) {
+    const FakeDescription d =
+        fake({{"cup", "\x1b=%p1%' '%+%c%p2%' '%+%c"}, {"smacs", "\x1b$"}, {c.name, c.value}});
+    EXPECT_EQ(read(d).*c.field, c.want) << c.what;
+  }
+  // acsc is a table, never sent: its '%' is a character.
+  const FakeDescription table = fake({{"cup", "\x1b=%p1%' '%+%c%p2%' '%+%c"},
+                                      {"smacs", "\x1b$"},
+                                      {"rmacs", "\x1b%"},
+                                      {"acsc", "w%x*"}});
+  EXPECT_EQ(read(table).alt_charset['w'], '%');
+  EXPECT_EQ(read(table).alt_charset['x'], '*');
 }
 
 TEST(TerminalCaps, StandoutWhereThereIsNoReverse) {
