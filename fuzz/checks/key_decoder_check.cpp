@@ -1,6 +1,8 @@
 // The key decoder on arbitrary terminal input: it always makes progress, it hands out
 // only keys a PC keyboard delivers, an Esc key only ever comes from an Esc byte standing
-// alone, and how the bytes are cut into reads changes nothing.
+// alone or from a report of the Esc key itself, and how the bytes are cut into reads
+// changes nothing.
+#include <charconv>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,30 @@
 
 namespace pagorin::fuzz {
 namespace {
+
+// Whether these bytes stand for the Esc key: an Esc byte alone, or a report of the Esc
+// key's code, 27, in kitty's keyboard protocol (ESC [ 27 u, with modifiers and an event
+// after it) or in xterm's modifyOtherKeys form (ESC [ 27 ; modifiers ; 27 ~).
+bool stands_for_esc(std::string_view bytes) {
+  if (bytes == "\x1b") return true;
+  if (bytes.size() < 4 || !bytes.starts_with("\x1b[")) return false;
+  const char final_byte = bytes.back();
+  std::vector<int> fields;  // each parameter's first number; sub-parameters after ':' left out
+  std::string_view rest = bytes.substr(2, bytes.size() - 3);
+  while (true) {
+    const std::string_view field = rest.substr(0, rest.find(';'));
+    const std::string_view number = field.substr(0, field.find(':'));
+    int value = -1;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (error != std::errc{} || end != number.data() + number.size()) return false;
+    fields.push_back(value);
+    if (field.size() == rest.size()) break;
+    rest.remove_prefix(field.size() + 1);
+  }
+  constexpr int kEscCode = 27;
+  if (final_byte == 'u') return fields.size() <= 3 && fields[0] == kEscCode;
+  return final_byte == '~' && fields.size() == 3 && fields[0] == kEscCode && fields[2] == kEscCode;
+}
 
 struct Decoded {
   std::vector<Key> keys;
@@ -46,8 +72,8 @@ Decoded decode_stream(const KeyDecoder& decoder, std::string_view input, std::si
         out.failure = "a key no PC keyboard delivers";
         return out;
       }
-      if (k.key == key::kEsc && (pending[0] != '\x1b' || k.length != 1)) {
-        out.failure = "Esc from bytes that are not a lone Esc";
+      if (k.key == key::kEsc && !stands_for_esc(std::string_view(pending).substr(0, k.length))) {
+        out.failure = "Esc from bytes that do not stand for the Esc key";
         return out;
       }
       out.keys.push_back(k.key);

@@ -145,7 +145,7 @@ std::vector<std::vector<int>> csi_parameters(std::string_view sequence) {
 // ESC [ code ; modifiers u, or the legacy forms of the function keys with modifiers
 // (ESC [ 1 ; modifiers A). The modifiers are one more than a bit mask; a sub-parameter
 // after them is the event: 1 a press, 2 a repeat, 3 a release.
-constexpr int kShift = 1, kAlt = 2, kCtrl = 4, kLocks = 64 | 128;  // Caps Lock, Num Lock
+constexpr int kShift = 1, kCtrl = 4, kLocks = 64 | 128;  // (Alt is 2) Caps Lock, Num Lock
 constexpr int kRelease = 3;
 // The codes of the keys kitty names by number (its "functional" keys).
 constexpr int kEscapeCode = 27, kEnterCode = 13, kTabCode = 9, kBackspaceCode = 127;

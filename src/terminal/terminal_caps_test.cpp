@@ -318,11 +318,12 @@ TEST(TerminalCaps, APercentSpeltTwiceInAStringWithoutParametersIsOne) {
   EXPECT_EQ(read(tvi950).exit_alt_charset, "\x1b%");
   EXPECT_EQ(read(tvi950).enter_alt_charset, "\x1b$");
   EXPECT_EQ(read("tvi950").exit_alt_charset, "\x1b%");  // the real one
+  using StringField = std::string TerminalCaps::*;
   struct Case {
     const char* what;
     const char* name;
     std::string value;
-    std::string TerminalCaps::*field;
+    StringField field;
     std::string want;
   };
   const Case cases[] = {
@@ -680,7 +681,9 @@ TEST(TerminalCaps, WidenedDescriptionsNumberTheBrightColoursFromDarkGrey) {
     ASSERT_EQ(caps.depth, ColourDepth::kSixteen);
     for (int t = 0; t < 16; ++t) {
       EXPECT_EQ(caps.foreground[t], tput(wide, "setaf " + std::to_string(t))) << t;
-      if (t < 8) EXPECT_EQ(caps.background[t], tput(wide, "setab " + std::to_string(t))) << t;
+      if (t < 8) {
+        EXPECT_EQ(caps.background[t], tput(wide, "setab " + std::to_string(t))) << t;
+      }
     }
   }
 }
@@ -715,7 +718,9 @@ TEST(TerminalCaps, TheOlderColourStringsNumberRedAndBlueTheOtherWayRound) {
   for (int t = 0; t < 16; ++t) {
     const std::string number = std::to_string(kSetfNumber[t % 8] + (t & 8));
     EXPECT_EQ(caps.foreground[t], tput(term, "setf " + number)) << t;
-    if (t < 8) EXPECT_EQ(caps.background[t], tput(term, "setb " + number)) << t;
+    if (t < 8) {
+      EXPECT_EQ(caps.background[t], tput(term, "setb " + number)) << t;
+    }
   }
   EXPECT_FALSE(caps.joinable_sgr);
 }

@@ -119,6 +119,13 @@ std::unique_ptr<Trial> check(const Row& row) {
   return trial;
 }
 
+// A row's script that gives the next calls named `call` these outcomes.
+std::function<void(ScriptedTerminal&)> scripted(std::string call, std::vector<Outcome> outcomes) {
+  return [call = std::move(call), outcomes = std::move(outcomes)](ScriptedTerminal& t) {
+    t.script(call, outcomes);
+  };
+}
+
 void bell(Trial& t) { t.device->bell(); }
 void look(Trial& t) { t.presses = t.device->take_input(t.keys, 0); }
 void take(Trial& t) { t.presses = t.device->take_input(t.keys, 10); }
@@ -242,9 +249,7 @@ TEST(TerminalDevice, WritesWaitForASlowTerminalAndStopForAGoneOne) {
        "program",
        kBell},
       {"a short write goes on with the rest",
-       [](ScriptedTerminal& t) {
-         t.script("write", {{.accepts = 4}, {.accepts = 3}});
-       },
+       scripted("write", {{.accepts = 4}, {.accepts = 3}}),
        bell,
        {"write 4/10", "write 3/6", "write"},
        0,
@@ -375,9 +380,7 @@ TEST(TerminalDevice, StopsAndContinuesGiveTheModesBackAndTakeThemAgain) {
        [](ScriptedTerminal& t) { t.type("abc"); }, [](Trial& t) { t.device->end(); },
        kGiveBack + std::vector<std::string>{"tcgetpgrp", "tcflush"}, 0, "shell", closing()},
       {"the end with the shell's modes cut short twice: made again",
-       [](ScriptedTerminal& t) {
-         t.script("tcsetattr", {{.error = EINTR}, {.error = EINTR}});
-       },
+       scripted("tcsetattr", {{.error = EINTR}, {.error = EINTR}}),
        [](Trial& t) { t.device->end(); },
        {"tcgetpgrp", "write", "tcgetpgrp", "tcsetattr shell -> EINTR", "tcsetattr shell -> EINTR",
         "tcsetattr shell", "tcgetpgrp", "tcflush"},
@@ -398,9 +401,7 @@ TEST(TerminalDevice, TheWaitForAKeyEndsWithTheTerminal) {
        "",
        {"x"}},
       {"an interrupted wait waits again",
-       [](ScriptedTerminal& t) {
-         t.script("poll", {{.error = EINTR}, {.keys = "x"}});
-       },
+       scripted("poll", {{.error = EINTR}, {.keys = "x"}}),
        wait,
        {"poll in+wake -1 -> EINTR", "poll in+wake -1 -> in", "read 1", "poll in 0 -> timeout"},
        0,
@@ -446,9 +447,7 @@ TEST(TerminalDevice, TheWaitForAKeyEndsWithTheTerminal) {
        {"poll in+wake -1 -> in", "read -> EIO"},
        SIGHUP},
       {"a resize in the wait redraws, and the wait goes on",
-       [](ScriptedTerminal& t) {
-         t.script("poll", {{.signal = SIGWINCH}, {.keys = "x"}});
-       },
+       scripted("poll", {{.signal = SIGWINCH}, {.keys = "x"}}),
        wait,
        {"poll in+wake -1 -> wake", "ioctl TIOCGWINSZ", "write", "poll in+wake -1 -> in", "read 1",
         "poll in 0 -> timeout"},
@@ -505,9 +504,7 @@ TEST(TerminalDevice, AnEscTypedAheadIsNoAltChord) {
        "",
        {key::kUnused}},
       {"Esc and x after a resize in the wait: Esc, then x",
-       [](ScriptedTerminal& t) {
-         t.script("poll", {{.signal = SIGWINCH}, {.keys = "\x1bx"}});
-       },
+       scripted("poll", {{.signal = SIGWINCH}, {.keys = "\x1bx"}}),
        wait,
        {"poll in+wake -1 -> wake", "ioctl TIOCGWINSZ", "write", "poll in+wake -1 -> in", "read 2",
         "poll in 0 -> timeout"},
