@@ -25,9 +25,14 @@ bool stands_for_esc(std::string_view bytes) {
   while (true) {
     const std::string_view field = rest.substr(0, rest.find(';'));
     const std::string_view number = field.substr(0, field.find(':'));
-    int value = -1;
-    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (error != std::errc{} || end != number.data() + number.size()) return false;
+    int value = 0;  // a number left out is its default, as a terminal reads it
+    if (!number.empty()) {
+      const auto [end, error] =
+          std::from_chars(number.data(), number.data() + number.size(), value);
+      if (end != number.data() + number.size()) return false;
+      if (error == std::errc::result_out_of_range) value = -1;  // too long to be 27
+      if (error != std::errc{} && error != std::errc::result_out_of_range) return false;
+    }
     fields.push_back(value);
     if (field.size() == rest.size()) break;
     rest.remove_prefix(field.size() + 1);

@@ -162,6 +162,14 @@ const KittyKey kKittyKeys[] = {
     {57426, "[3~"},
 };
 
+// The key of a typed character beyond ASCII, by its code page 437 byte. A character
+// whose glyph sits at a control byte (← is 27, ☺ is 1) is no control key: typed, it
+// would act as Esc or Ctrl-A. It is "?", as a character without a glyph is.
+Key character_key(uint8_t glyph) {
+  if (glyph < ' ' || glyph == static_cast<uint8_t>(kDelete)) glyph = '?';
+  return Key(1, static_cast<char>(glyph));
+}
+
 // How far the start of a control sequence goes that never got its final byte.
 std::size_t unfinished_csi_length(std::string_view bytes) {
   std::size_t i = 2;
@@ -275,7 +283,7 @@ DecodedKey KeyDecoder::decode_kitty(std::string_view sequence) const {
       // A character key, reported as its code point (the shifted one when given).
       const int shown = modifiers == kShift && p[0].size() > 1 && p[0][1] > 0 ? p[0][1] : code;
       if (shown >= ' ' && shown != kBackspaceCode) {
-        decoded.key = Key(1, static_cast<char>(cp437_from_unicode(static_cast<char32_t>(shown))));
+        decoded.key = character_key(cp437_from_unicode(static_cast<char32_t>(shown)));
       }
       return decoded;
     }
@@ -302,7 +310,7 @@ DecodedKey KeyDecoder::decode_character(std::string_view bytes, bool complete) c
   if (c.cut_short && !complete) return {};
   // A malformed character (a stray byte, one cut short) is one key "?" of the bytes
   // it took.
-  return {true, Key(1, static_cast<char>(cp437_from_utf8(c))), c.length};
+  return {true, character_key(cp437_from_utf8(c)), c.length};
 }
 
 DecodedKey KeyDecoder::decode_escape(std::string_view bytes, bool complete, bool chords) const {

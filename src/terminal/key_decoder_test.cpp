@@ -133,7 +133,8 @@ TEST(KeyDecoder, Utf8CharactersAtTheEdgesOfEachLeadRange) {
       {"F8 leads nothing", "\xF8" + more, {"?", "?", "?", "?", "?"}},
       {"FF leads nothing", "\xFF" + more, {"?", "?", "?", "?", "?"}},
       {"the last of two bytes with a glyph", "\xC3\xBF", {"\x98"}},  // y diaeresis
-      {"the first of three bytes with a glyph", "\xE2\x80\xA2", {"\x07"}},  // bullet
+      // A glyph at a control byte (the bullet is 7) is no control key.
+      {"the first of three bytes with a glyph", "\xE2\x80\xA2", {"?"}},  // bullet
       {"the last code point", "\xF4\x8F\xBF\xBF", {"?"}},
       // Where the decoders of the command line and of the keys used to disagree: an
       // overlong form is one character, and no character at all, never the one it
@@ -326,6 +327,14 @@ TEST(KeyDecoder, KittysKeyboardProtocol) {
   EXPECT_FALSE(decoder.decode("\x1b[1;1:3B", true, true).press);
   const DecodedKey shift = decoder.decode("\x1b[57441u", true, true);
   EXPECT_TRUE(shift.found && shift.press && shift.press_only);
+}
+
+TEST(KeyDecoder, ACharacterWhoseGlyphIsAtAControlByteIsNoControlKey) {
+  // ← is byte 27 in code page 437, ☺ byte 1: typed, they are characters, never Esc.
+  const KeyDecoder decoder(true);
+  EXPECT_EQ(keys_of(decoder, "\xe2\x86\x90"), std::vector<Key>{Key(1, '?')});
+  EXPECT_EQ(keys_of(decoder, "\xe2\x98\xba"), std::vector<Key>{Key(1, '?')});
+  EXPECT_EQ(keys_of(decoder, "\xc3\xa9"), std::vector<Key>{Key(1, '\x82')});  // é
 }
 
 // The decoder looks at the bytes it is given and no further: a sequence cut short at the
