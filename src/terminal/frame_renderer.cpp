@@ -129,7 +129,14 @@ class Painter {
   // Scrolls the text rows by one line: up (by > 0, as for Down) or down. Whether the
   // terminal could.
   bool scroll_text_rows(int by);
-  void reset_pen_outside();
+  // The attributes reset, so that what an erase or an insert brings in is blank.
+  void reset_pen() {
+    out_ += caps_.attributes_off;
+    attributes_lost();
+  }
+  void reset_pen_outside() {
+    if (wider_ || taller_) reset_pen();
+  }
   // Moves the cells of row r one column left (by > 0, as for Right) or right, from its
   // first column. Whether the terminal could.
   bool shift_row(int r, int by);
@@ -239,10 +246,7 @@ void Painter::set_style(const Cell& cell, bool swapped) {
   if (swapped) {
     if (caps_.depth == ColourDepth::kSixteen) {
       // The cell's foreground, bright ones too, as the background.
-      const CellStyle plain =
-          cell_style(Cell{cell.byte, static_cast<uint8_t>(cell.fg % 16), cell.bg}, caps_.depth);
-      want.fg = plain.bg;
-      want.bg = plain.fg;
+      std::swap(want.fg, want.bg);
       want.blink = false;
     } else {
       want.reverse = !want.reverse;
@@ -418,14 +422,9 @@ void Painter::write_cells(int r, const CellRow& row, int from, int to) {
 }
 
 // A line that comes in takes the pen's background on terminals with back colour erase,
-// across the whole width of the terminal: on a larger terminal the pen is reset first,
-// so that the cells outside the console that come in with it are blank.
-void Painter::reset_pen_outside() {
-  if (!wider_ && !taller_) return;
-  out_ += caps_.attributes_off;
-  attributes_lost();
-}
-
+// across the whole width of the terminal: on a larger terminal the pen is reset first
+// (reset_pen_outside), so that the cells outside the console that come in with it are
+// blank.
 bool Painter::scroll_text_rows(int by) {
   const std::string& by_region = by > 0 ? caps_.scroll_forward : caps_.scroll_reverse;
   if (!caps_.scroll_region_text_rows.empty() && !by_region.empty()) {
@@ -477,8 +476,7 @@ void Painter::mend_outside() {
   const bool rows_shifted =
       std::any_of(row_shifted_.begin(), row_shifted_.end(), [](int8_t by) { return by != 0; });
   if (!rows_shifted && !line_pushed_out_) return;
-  out_ += caps_.attributes_off;
-  attributes_lost();
+  reset_pen();
   for (int r = 0; r < kScreenRows; ++r) {
     const int by = row_shifted_[static_cast<std::size_t>(r)];
     if (by == 0) continue;

@@ -20,14 +20,10 @@ bool is_printable(int byte) {
 }  // namespace
 
 LocaleBytes locale_bytes() {
-  LocaleBytes bytes;
+  LocaleBytes bytes = ascii_bytes();
   for (int b = 0; b < 256; ++b) {
     const char32_t glyph = cp437_glyph(static_cast<uint8_t>(b));
-    bytes[b] = -1;
-    if (glyph < kAsciiEnd) {
-      bytes[b] = static_cast<int16_t>(glyph);
-      continue;
-    }
+    if (glyph < kAsciiEnd) continue;
     char out[MB_LEN_MAX];
     std::mbstate_t state{};
     if (std::wcrtomb(out, static_cast<wchar_t>(glyph), &state) == 1) {

@@ -46,6 +46,7 @@ const BuiltIn kBuiltIns[] = {
     // Function keys: xterm and VTE (SS3 P to S), rxvt and PuTTY (CSI 11~ to 14~), the
     // Linux console (CSI [A to [E), and the common CSI 15~ to 24~.
     {"\x1bOP", kF1, 0}, {"\x1bOQ", kF2, 0}, {"\x1bOR", kF3, 0}, {"\x1bOS", kF4, 0},
+    {"\x1b[P", kF1, 0},  // kitty's, with its keyboard protocol on
     {"\x1b[11~", kF1, 0}, {"\x1b[12~", kF2, 0}, {"\x1b[13~", kF3, 0}, {"\x1b[14~", kF4, 0},
     {"\x1b[[A", kF1, 0}, {"\x1b[[B", kF2, 0}, {"\x1b[[C", kF3, 0}, {"\x1b[[D", kF4, 0},
     {"\x1b[[E", kF5, 0},
@@ -250,13 +251,10 @@ DecodedKey KeyDecoder::decode_kitty(std::string_view sequence) const {
       decoded.press_only = true;  // Shift, Ctrl or Alt alone: a press, no key
       return decoded;
     }
-    if ((modifiers & ~kShift) == kCtrl && code >= 'a' && code <= 'z') {
-      // Ctrl and a letter is its control character, so that Ctrl-C still stops the run.
+    if ((modifiers & ~kShift) == kCtrl && ((code >= 'a' && code <= 'z') || code == '\\')) {
+      // Ctrl and a letter (or \\) is its control character, so that Ctrl-C and Ctrl-\\
+      // still stop the run.
       decoded.key = Key(1, static_cast<char>(code & 0x1f));
-      return decoded;
-    }
-    if ((modifiers & ~kShift) == kCtrl && code == '\\') {
-      decoded.key = Key(1, '\x1c');
       return decoded;
     }
     if ((modifiers & ~kShift) != 0) return decoded;  // a chord: one unused key
@@ -290,14 +288,11 @@ DecodedKey KeyDecoder::decode_kitty(std::string_view sequence) const {
   } else if (final_byte == '~') {
     legacy = "\x1b[" + std::to_string(code) + "~";
   } else if (code <= 1) {
-    legacy = std::string("\x1b[") + final_byte;  // ESC [ 1 ; m A and kitty's ESC [ P for F1
+    legacy = std::string("\x1b[") + final_byte;  // ESC [ 1 ; m A, and ESC [ 1 ; m P for F1
   }
   if (legacy.empty() || modifiers != 0) return decoded;
   for (const Sequence& s : sequences_) {
     if (s.bytes == legacy) decoded.key = s.key;
-  }
-  if (final_byte == 'P' || final_byte == 'Q' || final_byte == 'S') {
-    decoded.key = final_byte == 'P' ? key::kF1 : key::kUnused;  // kitty's F1, F2 and F4
   }
   return decoded;
 }

@@ -201,11 +201,11 @@ TerminalDevice::TerminalDevice(TerminalSystem& system, bool utf8)
       const cc_t c = modes.c_cc[kSignalCharacters[i].index];
       if (c == _POSIX_VDISABLE) continue;
       s.signal_bytes[i] = static_cast<char>(c);
-      for (const auto& described : s.caps.key_strings) {
-        if (described.first.find(static_cast<char>(c)) != std::string::npos) {
-          modes.c_cc[kSignalCharacters[i].index] = _POSIX_VDISABLE;
-        }
-      }
+      const bool in_a_key = std::any_of(
+          s.caps.key_strings.begin(), s.caps.key_strings.end(), [c](const auto& described) {
+            return described.first.find(static_cast<char>(c)) != std::string::npos;
+          });
+      if (in_a_key) modes.c_cc[kSignalCharacters[i].index] = _POSIX_VDISABLE;
     }
     // Started in the background, the program is stopped here until brought forward.
     s.modes_applied = set_modes(system, modes);
